@@ -1,0 +1,16 @@
+# Copies INPUT to OUTPUT padded with zero bytes to exactly SIZE bytes; fails if INPUT is larger.
+file(SIZE "${INPUT}" size)
+if(size GREATER SIZE)
+  message(FATAL_ERROR "${INPUT} is ${size} bytes, larger than the show block offset ${SIZE}: "
+                      "the player no longer fits in front of its show block")
+endif()
+execute_process(COMMAND cp -p "${INPUT}" "${OUTPUT}.tmp" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cannot copy ${INPUT}")
+endif()
+execute_process(COMMAND truncate -s ${SIZE} "${OUTPUT}.tmp" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cannot pad ${OUTPUT}")
+endif()
+file(RENAME "${OUTPUT}.tmp" "${OUTPUT}")
+message(STATUS "${OUTPUT}: ${size} bytes of code, padded to ${SIZE}")

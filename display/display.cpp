@@ -1,0 +1,171 @@
+// The display device in its two variants and the small operations on its surfaces.
+#include "display/display.h"
+
+LPDIRECTDRAW lpDD;
+LPDIRECTDRAWSURFACE lpDDSPrimary;
+LPDIRECTDRAWSURFACE lpDDSBack;
+LPDIRECTDRAWPALETTE lpDDPal;
+DWORD g_displayMode;
+HRESULT g_lastResult;
+RECT g_windowRect = {0, 0, 640, 480};
+
+int InitDisplay(HWND window, WORD width, WORD height, WORD bitsPerPixel, DWORD flags) {
+  g_lastResult = DirectDrawCreate((flags & kDisplayEmulationOnly) ? (GUID*)DDCREATE_EMULATIONONLY : (GUID*)NULL, &lpDD, NULL);
+  if (g_lastResult != DD_OK) return 3;
+
+  bool fullScreen = (flags & kDisplayFullScreen) != 0;
+  g_lastResult = lpDD->SetCooperativeLevel(window, fullScreen ? (DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN) : DDSCL_NORMAL);
+  if (g_lastResult != DD_OK) return 3;
+
+  if (fullScreen) {
+    g_lastResult = lpDD->SetDisplayMode(width, height, bitsPerPixel);
+    if (g_lastResult != DD_OK) return 3;
+  }
+
+  DDSURFACEDESC desc;
+  memset(&desc, 0, sizeof desc);
+  desc.dwSize = sizeof desc;
+  if (fullScreen) {
+    desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+    desc.dwBackBufferCount = 1;
+    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+    g_lastResult = lpDD->CreateSurface(&desc, &lpDDSPrimary, NULL);
+    if (g_lastResult != DD_OK) return 3;
+    DDSCAPS caps;
+    caps.dwCaps = DDSCAPS_BACKBUFFER;
+    g_lastResult = lpDDSPrimary->GetAttachedSurface(&caps, &lpDDSBack);
+    if (g_lastResult != DD_OK) return 3;
+  } else {
+    desc.dwFlags = DDSD_CAPS;
+    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    g_lastResult = lpDD->CreateSurface(&desc, &lpDDSPrimary, NULL);
+    if (g_lastResult != DD_OK) return 3;
+    desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
+    desc.dwWidth = width;
+    desc.dwHeight = height;
+    desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+    g_lastResult = lpDD->CreateSurface(&desc, &lpDDSBack, NULL);
+    if (g_lastResult != DD_OK) return 3;
+  }
+
+  g_displayMode = flags;
+
+  PALETTEENTRY entries[256];
+  memset(entries, 0, sizeof entries);
+  HDC screen = GetDC(NULL);
+  GetSystemPaletteEntries(screen, 0, 10, entries);
+  GetSystemPaletteEntries(screen, 246, 10, entries + 246);
+  ReleaseDC(NULL, screen);
+
+  g_lastResult = lpDD->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &lpDDPal, NULL);
+  if (g_lastResult != DD_OK) return 3;
+
+  // A failing SetPalette goes unnoticed, as it always has.
+  lpDDSPrimary->SetPalette(lpDDPal);
+  return 0;
+}
+
+int ReleaseDisplay() {
+  if (lpDDSPrimary) {
+    lpDDSPrimary->Release();
+    lpDDSPrimary = NULL;
+  }
+  if (!(g_displayMode & kDisplayFullScreen) && lpDDSBack) {
+    lpDDSBack->Release();
+    lpDDSBack = NULL;
+  }
+  if (lpDDPal) {
+    lpDDPal->Release();
+    lpDDPal = NULL;
+  }
+  if (lpDD) {
+    lpDD->Release();
+    lpDD = NULL;
+  }
+  return 0;
+}
+
+int CreateOffscreenSurface(WORD width, WORD height, DWORD flags, LPDIRECTDRAWSURFACE* surface) {
+  DDSURFACEDESC desc;
+  memset(&desc, 0, sizeof desc);
+  desc.dwSize = sizeof desc;
+  desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
+  desc.dwWidth = width;
+  desc.dwHeight = height;
+  desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+  if (flags & kSurfaceSystemMemory) desc.ddsCaps.dwCaps |= DDSCAPS_SYSTEMMEMORY;
+
+  g_lastResult = lpDD->CreateSurface(&desc, surface, NULL);
+  if ((g_lastResult == E_OUTOFMEMORY || g_lastResult == DDERR_OUTOFVIDEOMEMORY) && !(flags & kSurfaceSystemMemory)) {
+    desc.ddsCaps.dwCaps |= DDSCAPS_SYSTEMMEMORY;
+    g_lastResult = lpDD->CreateSurface(&desc, surface, NULL);
+  }
+  return g_lastResult == DD_OK ? 0 : 3;
+}
+
+int ReleaseSurface(LPDIRECTDRAWSURFACE* surface) {
+  if (!*surface) return 0;
+  g_lastResult = (HRESULT)(*surface)->Release();
+  if (g_lastResult > 0) return 3;
+  *surface = NULL;
+  return 0;
+}
+
+// Judges the result of one fill or blit: 0 done, 3 failed, -1 call again (busy blitter).
+static int JudgeDrawResult() {
+  if (g_lastResult == DD_OK) return 0;
+  if (g_lastResult == DDERR_SURFACELOST) {
+    int restored = RestoreSurfaces();
+    if (restored != 0) return restored;
+  }
+  if (g_lastResult == DDERR_WASSTILLDRAWING) return -1;
+  return 3;
+}
+
+// An empty surface variable (a scene surface that could not be made) is answered with 3,
+// and nothing is called through it.
+int FillSurface(LPDIRECTDRAWSURFACE surface, DWORD index) {
+  if (!surface) return 3;
+  DDBLTFX fx;
+  memset(&fx, 0, sizeof fx);
+  fx.dwSize = sizeof fx;
+  fx.dwFillColor = index;
+  for (;;) {
+    g_lastResult = surface->Blt(NULL, NULL, NULL, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+    int result = JudgeDrawResult();
+    if (result >= 0) return result;
+  }
+}
+
+int BlitToBack(LONG x, LONG y, LPDIRECTDRAWSURFACE source, LPRECT sourceRect, DWORD flags) {
+  if (!lpDDSBack || !source) return 3;
+  for (;;) {
+    g_lastResult = lpDDSBack->BltFast((DWORD)x, (DWORD)y, source, sourceRect, flags);
+    int result = JudgeDrawResult();
+    if (result >= 0) return result;
+  }
+}
+
+int RestoreSurfaces() { return 0; }
+
+int SetSourceColorKey(LPDIRECTDRAWSURFACE surface, DWORD index) {
+  if (!surface) return 3;
+  DDCOLORKEY key;
+  key.dwColorSpaceLowValue = index;
+  key.dwColorSpaceHighValue = 0;
+  g_lastResult = surface->SetColorKey(DDCKEY_SRCBLT, &key);
+  return g_lastResult == DD_OK ? 0 : 3;
+}
+
+int SetPaletteEntries(LPPALETTEENTRY entries) {
+  g_lastResult = lpDDPal->SetEntries(0, 0, 256, entries);
+  return g_lastResult == DD_OK ? 0 : 3;
+}
+
+int PresentFrame() {
+  if (g_displayMode & kDisplayFullScreen)
+    g_lastResult = lpDDSPrimary->Flip(NULL, DDFLIP_WAIT);
+  else
+    g_lastResult = lpDDSPrimary->Blt(&g_windowRect, lpDDSBack, NULL, DDBLT_WAIT, NULL);
+  return g_lastResult == DD_OK ? 0 : 3;
+}

@@ -1,0 +1,107 @@
+// Host stand-in for kernel calls: the command line, strings and dynamic libraries (dlopen).
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "platform/host/host.h"
+#include "platform/host/testing.h"
+
+#ifndef QB_HOST_SYSTEM_DIR
+#define QB_HOST_SYSTEM_DIR "/usr/local/lib/quillbrook/system"
+#endif
+
+namespace host {
+namespace {
+std::string g_commandLine;
+std::string g_testCommandLine;
+bool g_testCommandLineSet = false;
+std::string g_systemDirectory = QB_HOST_SYSTEM_DIR;
+}  // namespace
+
+const char* ArgumentText(const char* line) {
+  const char* p = line;
+  if (*p == '"') {
+    p++;
+    while (*p && *p != '"') p++;
+    if (*p == '"') p++;
+  } else {
+    while (*p && *p != ' ' && *p != '\t') p++;
+  }
+  while (*p && (unsigned char)*p <= ' ') p++;
+  return p;
+}
+
+std::string HostPath(const char* name) {
+  std::string path(name);
+  while (!path.empty() && path.back() == ' ') path.pop_back();
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
+std::string WindowsPath(const std::string& hostPath) {
+  std::string path = hostPath;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+void SetProcessCommandLine(int argc, char** argv) {
+  // The own path is the executable's real path, so that a player started through PATH
+  // still finds the show appended to its own file.
+  char self[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string own = n > 0 ? std::string(self, (size_t)n) : std::string(argc > 0 ? argv[0] : "");
+  g_commandLine = "\"" + WindowsPath(own) + "\"";
+  for (int i = 1; i < argc; i++) {
+    std::string arg = argv[i];
+    bool quote = arg.empty() || arg.find_first_of(" \t") != std::string::npos;
+    g_commandLine += quote ? " \"" + arg + "\"" : " " + arg;
+  }
+}
+
+}  // namespace host
+
+namespace host::testing {
+void SetCommandLine(const char* wholeLine) {
+  g_testCommandLineSet = wholeLine != nullptr;
+  g_testCommandLine = wholeLine ? wholeLine : "";
+}
+void SetSystemDirectory(const char* directory) {
+  g_systemDirectory = directory ? directory : QB_HOST_SYSTEM_DIR;
+}
+}  // namespace host::testing
+
+LPSTR WINAPI GetCommandLineA() {
+  using namespace host;
+  return const_cast<LPSTR>(g_testCommandLineSet ? g_testCommandLine.c_str() : g_commandLine.c_str());
+}
+
+int WINAPI lstrlenA(LPCSTR text) { return text ? (int)strlen(text) : 0; }
+
+UINT WINAPI GetSystemDirectoryA(LPSTR buffer, UINT size) {
+  std::string directory = host::WindowsPath(host::g_systemDirectory);
+  // Like the real call: the length without the zero, or the size needed when it does not fit.
+  if (directory.size() + 1 > size) return (UINT)directory.size() + 1;
+  memcpy(buffer, directory.c_str(), directory.size() + 1);
+  return (UINT)directory.size();
+}
+
+HMODULE WINAPI LoadLibraryA(LPCSTR name) {
+  if (!name) return NULL;
+  std::string path = host::HostPath(name);
+  // A bare name would make dlopen search; the system only ever names a full path, and the
+  // stand-in loads nothing else.
+  if (path.find('/') == std::string::npos) return NULL;
+  return (HMODULE)dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {
+  if (!module || !name) return NULL;
+  return (FARPROC)dlsym((void*)module, name);
+}
+
+BOOL WINAPI FreeLibrary(HMODULE module) { return module && dlclose((void*)module) == 0; }

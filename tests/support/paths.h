@@ -1,0 +1,14 @@
+// Where the tests find the built players and a scratch directory of their own.
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+inline const char* PlayerPath() { return QB_PLAYER_PATH; }
+inline const char* DevPlayerPath() { return QB_PLAYER_DEV_PATH; }
+
+// A fresh empty directory under the build tree, removed at the end of the test program.
+std::string ScratchDirectory(const std::string& name);
+
+}  // namespace testsupport

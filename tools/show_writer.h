@@ -1,0 +1,68 @@
+// Builds show blocks from settings and GIF bytes, and appends them to a template player.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace showwriter {
+
+using Bytes = std::vector<uint8_t>;
+
+struct ImageSettings {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t transparentIndex = 999;
+  char imageType = 'g';
+};
+
+// The settings of a show; the defaults are those of the block the delivered player carries.
+struct ShowSettings {
+  std::string signature = "QuillbrookAnimator";  // 18 bytes are written: cut or zero-padded
+  int32_t headerWord = 3;
+  ImageSettings image;  // record 0; records 1 to 4 are written empty, pointing at the file's end
+  uint8_t spriteCount = 4;
+  uint8_t collisionOn = 1;
+  uint8_t scrollSpeed = 2;
+  uint8_t fontFace = 1;
+  uint8_t fontHeight = 50;
+  uint8_t textPlace = 3;
+  uint8_t fontWeight = 1;
+  uint8_t italic = 0;
+  uint8_t reservedA = 0;
+  uint8_t reservedB = 0;
+  uint8_t fixedBackground = 1;
+  uint8_t backgroundIndex = 0;
+  uint8_t reservedC = 1;
+  uint8_t textColorIndex = 250;
+  std::string message = "QuillbrookAnimator";  // at most 255 bytes are written
+};
+
+constexpr uint32_t kHeaderSize = 396;
+constexpr uint32_t kGifStart = kHeaderSize + 1;  // one unread zero byte follows the header
+
+// The block as it stands at blockOffset of its show file: header, one zero byte, the GIF.
+// Every dataOffset is absolute (blockOffset + position in the block).
+Bytes BuildBlock(const ShowSettings& settings, const Bytes& gif, uint32_t blockOffset);
+
+// Fixed-position fields, for tests and tools that patch or inspect a block.
+constexpr uint32_t ImageRecordOffset(int index) { return 22 + 21 * (uint32_t)index; }
+constexpr uint32_t kSettingsOffset = 127;
+constexpr uint32_t kMessageOffset = 141;
+
+void PutLong(Bytes& bytes, uint32_t at, int32_t value);
+int32_t GetLong(const Bytes& bytes, uint32_t at);
+
+bool ReadFile(const std::string& path, Bytes& out);
+// Writes to a temporary file beside path and renames it; keeps the given mode bits.
+bool WriteFileAtomically(const std::string& path, const Bytes& bytes, unsigned mode);
+
+// A show file: the template player's bytes followed by the block, whose offsets count from
+// the template's length. Returns false (and writes nothing) if a file cannot be read or written.
+bool WriteShow(const std::string& templatePath, const std::string& outputPath, const ShowSettings& settings,
+               const Bytes& gif);
+
+// The development build's "file.dat": the block at offset 0.
+bool WriteDataFile(const std::string& outputPath, const ShowSettings& settings, const Bytes& gif);
+
+}  // namespace showwriter

@@ -1,6 +1,7 @@
 // Loading the show's 256 colours from where a GIF keeps its global colour table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "image/gif.h"
@@ -21,9 +22,9 @@ class PaletteLoaderTest : public ::testing::Test {
   }
   // The GIF lies behind 100 bytes of something else, as in a show file.
   std::string WriteFile(const Bytes& gif, size_t fillerAfter = 0) {
-    Bytes file(kOffset, 0x5A);
-    file.insert(file.end(), gif.begin(), gif.end());
-    file.resize(file.size() + fillerAfter, 0x77);
+    Bytes file(kOffset + gif.size() + fillerAfter, 0x77);
+    std::fill(file.begin(), file.begin() + kOffset, 0x5A);
+    std::copy(gif.begin(), gif.end(), file.begin() + kOffset);
     std::string path = dir_ + "/show.scr";
     EXPECT_TRUE(showwriter::WriteFileAtomically(path, file, 0644));
     return path;

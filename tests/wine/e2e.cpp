@@ -176,14 +176,15 @@ std::pair<int, int> RowsWith(const Screenshot& shot, uint32_t colour) {
   return {first, last};
 }
 
-// The handle that a "created window 0x..." trace line gives the window whose creation traced marker.
+// The handle of the window whose creation traced marker: the next "NtUserCreateWindowEx hwnd 0x...".
 std::string CreatedHandle(const std::string& log, const std::string& marker) {
+  static const char kHandle[] = "NtUserCreateWindowEx hwnd ";
   size_t at = log.find(marker);
   if (at == std::string::npos) return "";
-  size_t created = log.find("created window ", at);
+  size_t created = log.find(kHandle, at);
   if (created == std::string::npos) return "";
-  size_t start = created + strlen("created window ");
-  size_t end = log.find_first_of("\r\n", start);
+  size_t start = created + strlen(kHandle);
+  size_t end = log.find_first_of(" \r\n", start);
   return log.substr(start, end - start);
 }
 
@@ -198,7 +199,8 @@ bool TracedStyles(const std::string& log, const std::string& marker, unsigned& e
   return true;
 }
 
-const char kSaverWindowTrace[] = "WIN_CreateWindowEx L\"QuillbrookAnimator\" L\"DEB\"";
+// The trace of CreateWindowExA: the title (an ANSI text), then the class.
+const char kSaverWindowTrace[] = "WIN_CreateWindowEx \"QuillbrookAnimator\" L\"DEB\"";
 constexpr unsigned kTopmost = 0x00000008, kPopup = 0x80000000, kVisible = 0x10000000, kCaption = 0x00C00000,
                    kSysMenu = 0x00080000, kThickFrame = 0x00040000, kMinimizeBox = 0x00020000,
                    kMaximizeBox = 0x00010000;
@@ -212,7 +214,6 @@ class WinePlayerTest : public ::testing::Test {
     ASSERT_TRUE(error.empty()) << "the Wine set-up failed: " << error;
     scratch_ = testsupport::ScratchDirectory("case");
     ASSERT_FALSE(scratch_.empty());
-    ASSERT_TRUE(Xdotool({"mousemove", "0", "0"}));
   }
 
   std::string CaseName() const {
@@ -225,6 +226,7 @@ class WinePlayerTest : public ::testing::Test {
     std::string text = "\n  case " + CaseName() + " (" + program.name() + "): " + program.State();
     text += "\n  screenshot: " + (lastShot_.empty() ? std::string("none taken") : lastShot_);
     text += "\n  log: " + program.logPath();
+    text += "\n  pointer: " + PointerLocation();
     return text;
   }
 
@@ -243,6 +245,9 @@ class WinePlayerTest : public ::testing::Test {
     std::vector<uint8_t> gif = testsupport::EncodeGif(picture);
     EXPECT_FALSE(gif.empty());
     EXPECT_TRUE(showwriter::WriteShow(PlayerPath(), path, settings, gif)) << path;
+    // A copy beside the screenshots, to play again by hand when a case fails.
+    showwriter::Bytes bytes;
+    if (showwriter::ReadFile(path, bytes)) showwriter::WriteFileAtomically(Session::Get().artifacts() + "/" + name, bytes, 0755);
     return path;
   }
 
@@ -257,16 +262,52 @@ class WinePlayerTest : public ::testing::Test {
 
   // Starts the program, waits for its saver window and a first frame of the show.
   void StartShow(WineProgram& program, uint32_t background) {
+    // The last frame of an earlier show stays on the screen until something repaints it; each
+    // show has a background of its own (PlayedShow), so a frame of this run can be told apart.
+    Screenshot shot;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool clean = false;
+    while (!clean && std::chrono::steady_clock::now() < deadline) clean = Shot("before", shot) && Share(shot, background) < 0.5;
+    ASSERT_TRUE(clean) << "the screen still shows an earlier show" << Where(program);
+    // The pointer near the top-left corner, so that the reference of the first mouse message and
+    // the (0,0) the movement rule starts from agree.
+    bool placed = false;
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!placed && std::chrono::steady_clock::now() < deadline)
+      placed = Xdotool({"mousemove", "0", "0"}) && Pointer(origin_) && origin_.x == 0 && origin_.y == 0;
+    ASSERT_TRUE(placed) << "the pointer does not stay at (0,0)" << Where(program);
     ASSERT_TRUE(program.Start()) << Where(program);
     ASSERT_TRUE(WaitForWindow(kSaverTitle, 15)) << "no saver window appeared" << Where(program);
-    Screenshot shot;
+    ASSERT_TRUE(program.WaitForFocus(0, 10)) << "the saver window never took the keyboard focus" << Where(program);
     ASSERT_TRUE(WaitForFrame(background, 10, shot)) << "the show's background never covered the screen"
                                                     << Where(program);
+    // Where the show found the pointer: the moves of a case are counted from here.
+    ASSERT_TRUE(Pointer(origin_)) << Where(program);
+  }
+
+  struct Point {
+    int x = 0, y = 0;
+  };
+  static bool Pointer(Point& at) {
+    std::string text = PointerLocation();
+    return sscanf(text.c_str(), "x:%d y:%d", &at.x, &at.y) == 2;
+  }
+
+  // An xdotool call; a "mousemove" goes to offsets from origin_, pointed into the screen.
+  bool Perform(std::vector<std::string> action) {
+    if (action.size() == 3 && action[0] == "mousemove") {
+      int sx = origin_.x <= 320 ? 1 : -1, sy = origin_.y <= 240 ? 1 : -1;
+      action[1] = std::to_string(origin_.x + sx * atoi(action[1].c_str()));
+      action[2] = std::to_string(origin_.y + sy * atoi(action[2].c_str()));
+    }
+    return Xdotool(action);
   }
 
   // Waits until the program shows a message box with this text, on the screen and ready for keys.
   bool WaitForBox(WineProgram& program, const std::string& text, double seconds) {
-    if (!program.WaitForLog("MSGBOX_OnInit L\"" + text + "\"", seconds)) return false;
+    const std::string marker = "MSGBOX_OnInit L\"" + text + "\"";
+    if (!program.WaitForLog(marker, seconds) || !program.WaitForFocus(program.Log().find(marker), seconds))
+      return false;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
       for (const std::string& id : FindProgramWindows(program))
@@ -279,6 +320,11 @@ class WinePlayerTest : public ::testing::Test {
     }
   }
 
+  // Waits for the About dialog on the screen with the keyboard focus in it.
+  bool WaitForAbout(WineProgram& program, double seconds, std::string* id = nullptr) {
+    return WaitForWindow(kAboutTitle, seconds, id) && program.WaitForFocus(0, seconds);
+  }
+
   void ExpectEndsWithZero(WineProgram& program, double seconds, const std::string& after) {
     ASSERT_TRUE(program.WaitForExit(seconds)) << "did not end within " << seconds << " s after " << after
                                               << Where(program);
@@ -289,6 +335,7 @@ class WinePlayerTest : public ::testing::Test {
   std::string scratch_;
   std::string lastShot_;
   std::set<std::string> boxes_;  // the X windows of message boxes seen so far
+  Point origin_;                 // the pointer at the show's first frame
 };
 
 // ---- The player file itself
@@ -319,7 +366,6 @@ TEST(WinePlayerFile, IsExactlyTheBlockOffsetLongAndNeedsOnlySystemDlls) {
 
 TEST_F(WinePlayerTest, PreviewEndsAtOnceWithoutAWindow) {
   RunOptions options;
-  options.debugChannels = "-all,+msgbox,+win";
   WineProgram program("preview", PlayerPath(), {"/p", "123"}, options);
   ASSERT_TRUE(program.Start());
   ASSERT_TRUE(program.WaitForExit(10)) << Where(program);
@@ -372,7 +418,6 @@ TEST_F(WinePlayerTest, SignatureDifferingInOneLettersCaseGivesCorruptHeaderOnly)
   settings.image = {32, 32, 999, 'g'};
   std::string show = MakeShow("bad-signature.scr", settings, ShowPicture(32, 32, DistinctPalette(), 999, 90));
   RunOptions options;
-  options.debugChannels = "-all,+msgbox,+win";
   WineProgram program("bad signature", show, {"/s"}, options);
   ASSERT_TRUE(program.Start());
   ASSERT_TRUE(WaitForBox(program, "corrupt header", 15)) << "no \"corrupt header\" box" << Where(program);
@@ -392,7 +437,6 @@ TEST_F(WinePlayerTest, DataFileBuildWithoutDataFileGivesTwoBoxes) {
   ASSERT_TRUE(showwriter::ReadFile(DevPlayerPath(), bytes));
   ASSERT_TRUE(showwriter::WriteFileAtomically(player, bytes, 0755));
   RunOptions options;
-  options.debugChannels = "-all,+msgbox,+win";
   WineProgram program("data-file build without file.dat", player, {"/s"}, options);
   ASSERT_TRUE(program.Start());
   ASSERT_TRUE(WaitForBox(program, "error opening file", 15)) << "no \"error opening file\" box" << Where(program);
@@ -413,11 +457,11 @@ std::string SiteAddress() { return WindowsBuildSetting("QB_SITE_ADDRESS", QB_SIT
 
 TEST_F(WinePlayerTest, AboutDialogStaysOnEscAndEndsOnEnter) {
   RunOptions options;
-  options.debugChannels = "-all,+msgbox,+dialog";
+  options.debugChannels = "-all,+msgbox,+win,+dialog";
   WineProgram program("about /c", PlayerPath(), {"/c"}, options);
   ASSERT_TRUE(program.Start());
   std::string id;
-  ASSERT_TRUE(WaitForWindow(kAboutTitle, 15, &id)) << "no About dialog" << Where(program);
+  ASSERT_TRUE(WaitForAbout(program, 15, &id)) << "no About dialog with the focus" << Where(program);
   int x = -1, y = -1, width = 0, height = 0;
   ASSERT_TRUE(WindowGeometry(id, x, y, width, height));
   EXPECT_EQ(x, 0) << "the dialog opens at the screen's top-left corner" << Where(program);
@@ -450,7 +494,7 @@ TEST_P(WineConfigureTest, ShowsTheAboutDialog) {
   for (const std::string& a : GetParam()) label += " " + a;
   WineProgram program(label, PlayerPath(), GetParam());
   ASSERT_TRUE(program.Start());
-  ASSERT_TRUE(WaitForWindow(kAboutTitle, 15)) << "no About dialog" << Where(program);
+  ASSERT_TRUE(WaitForAbout(program, 15)) << "no About dialog with the focus" << Where(program);
   ASSERT_TRUE(Xdotool({"key", "Return"}));
   ASSERT_TRUE(program.WaitForExit(5)) << Where(program);
   EXPECT_EQ(program.exitCode(), 0) << Where(program);
@@ -470,7 +514,7 @@ TEST_F(WinePlayerTest, VisitSiteHandsThePageToTheBrowserAndStaysOpen) {
   std::remove(Session::Get().browserLog().c_str());
   WineProgram program("about visit site", PlayerPath(), {"/c"});
   ASSERT_TRUE(program.Start());
-  ASSERT_TRUE(WaitForWindow(kAboutTitle, 15)) << "no About dialog" << Where(program);
+  ASSERT_TRUE(WaitForAbout(program, 15)) << "no About dialog with the focus" << Where(program);
   // The tab order is OK, then Visit Site; Space presses the button that has the focus.
   ASSERT_TRUE(Xdotool({"key", "Tab"}));
   ASSERT_TRUE(Xdotool({"key", "space"}));
@@ -516,7 +560,9 @@ struct PlayedShow {
     settings.fontHeight = 40;
     settings.textPlace = 3;
     settings.fixedBackground = 1;
-    settings.backgroundIndex = 200;
+    // A background of its own for each show of the run (see StartShow).
+    static int shows = 0;
+    settings.backgroundIndex = (uint8_t)(200 + shows++ % 8);
     settings.textColorIndex = 230;
     settings.message = "QUILLBROOK WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
   }
@@ -529,11 +575,11 @@ TEST_F(WinePlayerTest, ShowPlaysInTheTopmostSaverWindow) {
   PlayedShow show;
   std::string path = MakeShow("show.scr", show.settings, show.picture);
   RunOptions options;
-  options.debugChannels = "-all,+msgbox,+win";
   WineProgram program("show /s", path, {"/s"}, options);
   ASSERT_TRUE(program.Start());
   std::string id;
   ASSERT_TRUE(WaitForWindow(kSaverTitle, 15, &id)) << "no saver window appeared" << Where(program);
+  ASSERT_TRUE(program.WaitForFocus(0, 10)) << "the saver window never took the keyboard focus" << Where(program);
   int x = -1, y = -1, width = 0, height = 0;
   ASSERT_TRUE(WindowGeometry(id, x, y, width, height)) << Where(program);
   EXPECT_EQ(std::vector<int>({x, y, width, height}), std::vector<int>({0, 0, 640, 480})) << Where(program);
@@ -581,7 +627,7 @@ TEST_F(WinePlayerTest, ShowPlaysInTheTopmostSaverWindow) {
 
 struct InputCase {
   const char* name;
-  std::vector<std::vector<std::string>> actions;  // xdotool calls; the pointer starts at (0,0)
+  std::vector<std::vector<std::string>> actions;  // xdotool calls; moves count from the pointer's start
 };
 
 class WineEndingInputTest : public WinePlayerTest, public ::testing::WithParamInterface<InputCase> {};
@@ -593,7 +639,7 @@ TEST_P(WineEndingInputTest, EndsTheShowWithinASecond) {
   WineProgram program(std::string("input ") + GetParam().name, path, {"/s"});
   StartShow(program, show.background());
   if (HasFatalFailure()) return;
-  for (const auto& action : GetParam().actions) ASSERT_TRUE(Xdotool(action));
+  for (const auto& action : GetParam().actions) ASSERT_TRUE(Perform(action));
   ExpectEndsWithZero(program, 1.0, GetParam().name);
 }
 
@@ -624,7 +670,7 @@ TEST_F(WinePlayerTest, SmallStepsAndOtherButtonsLeaveTheShowRunning) {
   for (int x = 21; x <= 60; x++) slow.push_back({"mousemove", std::to_string(x), "20"});
   steps.push_back({"a slow movement of 40 pixels", slow});
   for (const auto& step : steps) {
-    for (const auto& action : step.second) ASSERT_TRUE(Xdotool(action));
+    for (const auto& action : step.second) ASSERT_TRUE(Perform(action));
     ASSERT_TRUE(program.KeepsRunning(0.6)) << step.first << " ended the show" << Where(program);
   }
   EXPECT_FALSE(FindWindows(kSaverTitle).empty()) << Where(program);
@@ -637,10 +683,10 @@ TEST_F(WinePlayerTest, WindowedVariantRunsAndEndsOnAKey) {
   PlayedShow show;
   std::string path = MakeShow("windowed.scr", show.settings, show.picture);
   RunOptions options;
-  options.debugChannels = "-all,+msgbox,+win";
   WineProgram program("windowed ws", path, {"ws"}, options);
   ASSERT_TRUE(program.Start());
   ASSERT_TRUE(WaitForWindow(kSaverTitle, 15)) << "no saver window appeared" << Where(program);
+  ASSERT_TRUE(program.WaitForFocus(0, 10)) << "the saver window never took the keyboard focus" << Where(program);
   unsigned exStyle = 0, style = 0;
   ASSERT_TRUE(TracedStyles(program.Log(), kSaverWindowTrace, exStyle, style)) << Where(program);
   EXPECT_TRUE(exStyle & kTopmost) << Where(program);
@@ -661,7 +707,6 @@ TEST_F(WinePlayerTest, WithoutVirtualDesktopTheWindowGoesAndTheProgramEnds) {
   std::string path = MakeShow("no-desktop.scr", show.settings, show.picture);
   RunOptions options;
   options.desktop = Desktop::None;
-  options.debugChannels = "-all,+msgbox,+win";
   WineProgram program("no virtual desktop", path, {"/s"}, options);
   ASSERT_TRUE(program.Start());
   ASSERT_TRUE(program.WaitForExit(20)) << Where(program);

@@ -64,14 +64,14 @@ std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra
 // Starts a program with its output appended to logPath (or /dev/null) and returns its id, -1 on failure.
 // The child dies with the test program, so a killed suite leaves no screen behind.
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
-            const std::string& logPath, int keepOpenFd = -1) {
+            const std::string& logPath, int keepOpenFd = -1, int stdinFd = -1) {
   std::vector<std::string> env = MergedEnvironment(extraEnv);
   pid_t parent = getpid();
   pid_t pid = fork();
   if (pid != 0) return pid;
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(126);
-  int in = open("/dev/null", O_RDONLY);
+  int in = stdinFd >= 0 ? stdinFd : open("/dev/null", O_RDONLY);
   int out = logPath.empty() ? open("/dev/null", O_WRONLY)
                             : open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (in < 0 || out < 0) _exit(126);
@@ -79,7 +79,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   dup2(out, 1);
   dup2(out, 2);
   for (int fd = 3; fd < 1024; fd++)
-    if (fd != keepOpenFd) close(fd);
+    if (fd != keepOpenFd && fd != in) close(fd);
   std::vector<char*> args, envp;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -263,7 +263,7 @@ std::string Session::StartScreen() {
     int ready[2];
     if (pipe(ready) != 0) return "pipe failed";
     // -displayfd: Xvfb writes its display number there once it accepts clients.
-    pid_t pid = Spawn({xvfb, ":" + std::to_string(n), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+    pid_t pid = Spawn({xvfb, ":" + std::to_string(n), "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset",
                        "-displayfd", std::to_string(ready[1])},
                       {}, artifacts_ + "/xvfb.log", ready[1]);
     close(ready[1]);
@@ -293,8 +293,11 @@ std::vector<std::string> Session::WineEnvironment(const RunOptions& options) con
   std::string overrides = "mscoree,mshtml=";
   if (!options.extraDllOverrides.empty()) overrides += ";" + options.extraDllOverrides;
   const char* path = getenv("PATH");
+  // QB_WINE_DEBUG adds channels to every run, for looking into a failure: e.g. "+event,+cursor".
+  const char* more = getenv("QB_WINE_DEBUG");
+  std::string channels = options.debugChannels + (more && *more ? std::string(",") + more : "");
   return {"WINEPREFIX=" + Prefix(options.desktop),
-          "WINEDEBUG=" + options.debugChannels,
+          "WINEDEBUG=" + channels,
           "WINEDLLOVERRIDES=" + overrides,
           "DISPLAY=" + display_,
           "PATH=" + binDirectory_ + ":" + (path ? path : "/usr/bin:/bin"),
@@ -344,10 +347,31 @@ std::string Session::MakePrefixes() {
   // run starts in a fraction of a second; the desktop comes up with a first short run.
   if (RunWine({"wineserver", "-p10"}, env, 30, log) != 0) return "wineserver -p10 failed (see " + log + ")";
   wineserverStarted_[0] = true;
-  WineProgram warmUp("set-up", "wineboot", {"-u"});
-  if (!warmUp.Start() || !warmUp.WaitForExit(120))
-    return "the first run in the prefix did not end (see " + warmUp.logPath() + ")";
+  // The virtual desktop ends with the last program in the prefix, and a new one puts the pointer
+  // back in the middle of the screen: a program that waits for input that never comes keeps it
+  // up for the whole suite (and takes the desktop's traces into its own log).
+  int keeperInput[2];
+  if (pipe2(keeperInput, O_CLOEXEC) != 0) return "pipe failed";
+  keeper_ = Spawn({FindProgram("wine"), "cmd.exe"}, env, artifacts_ + "/desktop-keeper.log", -1, keeperInput[0]);
+  close(keeperInput[0]);
+  keeperInput_ = keeperInput[1];
+  if (keeper_ <= 0) return "cannot start the desktop's keeper";
+  std::string id;
+  if (!WaitForWindow("^Default - Wine desktop$", 60, &id))
+    return "no virtual desktop came up (see " + artifacts_ + "/desktop-keeper.log)";
   return "";
+}
+
+void Session::StopKeeper() {
+  if (keeperInput_ >= 0) close(keeperInput_);  // cmd.exe ends at the end of its input
+  keeperInput_ = -1;
+  auto deadline = Deadline(5);
+  while (keeper_ > 0 && Clock::now() < deadline) {
+    if (waitpid(keeper_, nullptr, WNOHANG) == keeper_) keeper_ = -1;
+    else PollPause();
+  }
+  if (keeper_ > 0) EndChild(keeper_);
+  keeper_ = -1;
 }
 
 void Session::StopScreen() {
@@ -357,6 +381,7 @@ void Session::StopScreen() {
 
 void Session::Shutdown() {
   if (!attempted_) return;
+  StopKeeper();
   for (Desktop desktop : {Desktop::Virtual640x480, Desktop::None}) {
     std::string prefix = Prefix(desktop);
     struct stat info;
@@ -414,6 +439,16 @@ bool WineProgram::WaitForLog(const std::string& text, double seconds) const {
   auto deadline = Deadline(seconds);
   for (;;) {
     if (Log().find(text) != std::string::npos) return true;
+    if (Clock::now() >= deadline) return false;
+    PollPause();
+  }
+}
+
+bool WineProgram::WaitForFocus(size_t after, double seconds) const {
+  auto deadline = Deadline(seconds);
+  for (;;) {
+    std::string log = Log();
+    if (after < log.size() && log.find("NtUserSetFocus 0x", after) != std::string::npos) return true;
     if (Clock::now() >= deadline) return false;
     PollPause();
   }
@@ -488,6 +523,11 @@ bool Xdotool(const std::vector<std::string>& arguments) {
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   testsupport::ProcessResult r = Run(argv, 10, DisplayEnvironment());
   return r.exited && r.exitCode == 0;
+}
+
+std::string PointerLocation() {
+  testsupport::ProcessResult r = Run({"xdotool", "getmouselocation"}, 10, DisplayEnvironment());
+  return r.out.substr(0, r.out.find('\n'));
 }
 
 bool WindowGeometry(const std::string& id, int& x, int& y, int& width, int& height) {

@@ -28,7 +28,9 @@ enum class Desktop { Virtual640x480, None };
 
 struct RunOptions {
   Desktop desktop = Desktop::Virtual640x480;
-  std::string debugChannels = "-all,+msgbox";  // WINEDEBUG
+  // WINEDEBUG: message boxes and windows are traced, so that a case can see which window was made
+  // and when one took the keyboard focus.
+  std::string debugChannels = "-all,+msgbox,+win";
   std::string extraDllOverrides;                // added to WINEDLLOVERRIDES, e.g. "mpr="
 };
 
@@ -54,10 +56,13 @@ class Session {
   std::string StartScreen();
   std::string MakePrefixes();
   void StopScreen();
+  void StopKeeper();
 
   bool attempted_ = false;
   std::string error_;
   pid_t xvfb_ = -1;
+  pid_t keeper_ = -1;     // a program that keeps the virtual desktop up
+  int keeperInput_ = -1;  // the write end of its standard input
   std::string display_;
   std::string work_;
   std::string artifacts_;
@@ -95,6 +100,9 @@ class WineProgram {
   std::string Log() const;
   // Polls the log for a text; true once it is there.
   bool WaitForLog(const std::string& text, double seconds) const;
+  // Polls the log until a window of the program takes the keyboard focus after the log's first
+  // `after` bytes; keys sent before that could reach no window at all.
+  bool WaitForFocus(size_t after, double seconds) const;
   const std::string& logPath() const { return logPath_; }
   const std::string& name() const { return name_; }
   const std::string& exe() const { return exe_; }
@@ -123,6 +131,8 @@ std::vector<std::string> FindProgramWindows(const WineProgram& program);
 bool WaitForWindow(const std::string& nameRegex, double seconds, std::string* id = nullptr);
 bool WaitForNoWindow(const std::string& nameRegex, double seconds);
 bool Xdotool(const std::vector<std::string>& arguments);
+// The X pointer's position as xdotool reports it ("x:11 y:0 ..."), for failure messages.
+std::string PointerLocation();
 // Window geometry from xwininfo: false when the window is gone.
 bool WindowGeometry(const std::string& id, int& x, int& y, int& width, int& height);
 // Takes a screenshot into the artifacts directory as <label>.xwd and reads it.

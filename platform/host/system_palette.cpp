@@ -14,7 +14,9 @@ const PALETTEENTRY kHighStatic[10] = {{255, 251, 240, 0}, {160, 160, 164, 0}, {1
 PALETTEENTRY SystemEntry(UINT index) {
   if (index < 10) return kLowStatic[index];
   if (index >= 246) return kHighStatic[index - 246];
-  return {0, 0, 0, 0};  // the free entries of a fresh system palette
+  // The free entries hold what another program's palette left there: here a grey ramp, never all black,
+  // so that a caller that copies more than the static entries shows it.
+  return {(BYTE)index, (BYTE)index, (BYTE)index, 0};
 }
 
 }  // namespace

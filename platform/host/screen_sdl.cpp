@@ -71,7 +71,15 @@ class SdlScreen final : public Screen {
 
   bool SetMode(int width, int height) override {
     fullScreen_ = true;
-    if (window_) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (window_) {
+      // Sized to the monitor first: without a window manager the full-screen request alone leaves the
+      // window as it was while SDL draws as if it covered the monitor.
+      int w = 0, h = 0;
+      DesktopSize(&w, &h);
+      SDL_SetWindowPosition(window_, 0, 0);
+      SDL_SetWindowSize(window_, w, h);
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     // The mode's pixels fill the monitor as far as the aspect allows, without blurring.
     if (renderer_) SDL_RenderSetLogicalSize(renderer_, width, height);
     return true;

@@ -1,10 +1,10 @@
 // The host player as a process: run mode without a display, a measured headless run, and mouse input under Xvfb.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -128,7 +128,8 @@ class PlayerProcessTest : public ::testing::Test {
 };
 
 TEST_F(PlayerProcessTest, WithoutADisplayRunModeEndsWithExitCodeZero) {
-  auto result = testsupport::RunProcess({show, "/s"}, {"DISPLAY", "WAYLAND_DISPLAY", "QB_HOST_SCREEN", "SDL_VIDEODRIVER"}, 20);
+  auto result =
+      testsupport::RunProcess({show, "/s"}, {"DISPLAY", "WAYLAND_DISPLAY", "QB_HOST_SCREEN", "SDL_VIDEODRIVER"}, 20);
   ASSERT_TRUE(result.exited);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.err.find("message box"), std::string::npos) << result.err;
@@ -153,7 +154,8 @@ TEST_F(PlayerProcessTest, UnderXvfbAnElevenPixelJumpEndsTheShowATenPixelStepDoes
   while (number < 20 && access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0) number++;
   ASSERT_LT(number, 20) << "no free display number";
   std::string display = ":" + std::to_string(number);
-  Child server({"/usr/bin/Xvfb", display, "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset"}, EnvironmentWith({}));
+  Child server({"/usr/bin/Xvfb", display, "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset"},
+               EnvironmentWith({}));
   ASSERT_TRUE(server.Started());
   std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
   auto deadline = Clock::now() + std::chrono::seconds(10);

@@ -56,20 +56,23 @@ TEST_F(HostDirectDrawTest, PitchIsAlwaysLargerThanTheWidth) {
   }
 }
 
-TEST_F(HostDirectDrawTest, LockWithARectanglePointsAtItsCornerAndUnlocksAreCounted) {
+TEST_F(HostDirectDrawTest, LockWithARectanglePointsAtItsCornerAndUnlocksMustBalance) {
   LPDIRECTDRAWSURFACE s = Offscreen(64, 32);
   DDSURFACEDESC whole = Locked(s);
+  BYTE* origin = (BYTE*)whole.lpSurface;
+  // A second lock while the first stands is refused, as the real call does.
+  DDSURFACEDESC desc = {};
+  desc.dwSize = sizeof desc;
+  EXPECT_EQ(s->Lock(NULL, &desc, DDLOCK_WAIT, NULL), DDERR_SURFACEBUSY);
+  EXPECT_EQ(s->Unlock(whole.lpSurface), DD_OK);
   RECT corner = {5, 7, 20, 30};
   DDSURFACEDESC part = Locked(s, &corner);
-  EXPECT_EQ((BYTE*)part.lpSurface, (BYTE*)whole.lpSurface + 7 * whole.lPitch + 5);
+  EXPECT_EQ((BYTE*)part.lpSurface, origin + 7 * whole.lPitch + 5);
   EXPECT_EQ(part.lPitch, whole.lPitch);
   EXPECT_EQ(s->Unlock(part.lpSurface), DD_OK);
-  EXPECT_EQ(s->Unlock(whole.lpSurface), DD_OK);
   // An unlock without its lock is an error, as is a rectangle outside the surface.
   EXPECT_EQ(s->Unlock(NULL), DDERR_NOTLOCKED);
   RECT outside = {60, 0, 65, 1};
-  DDSURFACEDESC desc = {};
-  desc.dwSize = sizeof desc;
   EXPECT_EQ(s->Lock(&outside, &desc, DDLOCK_WAIT, NULL), DDERR_INVALIDPARAMS);
   desc.dwSize = 0;
   EXPECT_EQ(s->Lock(NULL, &desc, DDLOCK_WAIT, NULL), DDERR_INVALIDPARAMS);

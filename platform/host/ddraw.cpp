@@ -398,7 +398,8 @@ HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD, HANDLE) {
   if (!desc || desc->dwSize != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
   RECT area = rect ? *rect : RECT{0, 0, width, height};
   if (!Fits(area)) return DDERR_INVALIDPARAMS;
-  if (dcOut) return DDERR_SURFACEBUSY;
+  // One lock at a time, as the real call refuses a second one while the first stands.
+  if (dcOut || locks > 0) return DDERR_SURFACEBUSY;
   locks++;
   Open();
   DWORD size = desc->dwSize;
@@ -419,7 +420,7 @@ HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD, HANDLE) {
 HRESULT Surface::Unlock(LPVOID) {
   HRESULT r;
   if (Injected(DDOp::Unlock, &r)) return r;
-  // Lock counting: an Unlock without its Lock is an error, not a no-op.
+  // An Unlock without its Lock is an error, not a no-op.
   if (locks == 0) return DDERR_NOTLOCKED;
   locks--;
   Close();

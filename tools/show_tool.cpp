@@ -399,12 +399,12 @@ int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream&)
   if (exe.kind != ExecutableKind::Unknown) out << " (the executable's own bytes end at " << exe.end << ")";
   out << "\n";
   if (exe.kind == ExecutableKind::Pe && at != kWindowsBlockOffset)
-    refused.push_back("the Windows player as built reads its show block at offset " +
+    refused.push_back("the Windows player, built with its default offset, reads its show block at offset " +
                       std::to_string(kWindowsBlockOffset) + ", not " + std::to_string(at) +
                       ": it would say \"corrupt header\"");
   if (exe.kind == ExecutableKind::Elf && at != kHostBlockOffset)
-    limited.push_back("the host player plays this show only if built with kShowBlockOffset " + std::to_string(at) +
-                      " (the default is " + std::to_string(kHostBlockOffset) + ")");
+    out << "  (a host player finds it only if built with kShowBlockOffset " << at << "; the default is "
+        << kHostBlockOffset << ")\n";
   if (exe.kind == ExecutableKind::Unknown && at != 0)
     limited.push_back("a development build reads file.dat from offset 0, but this block stands at " +
                       std::to_string(at));

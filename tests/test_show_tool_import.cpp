@@ -9,15 +9,27 @@ namespace {
 
 using showtest::Bytes;
 
-// An old show: a player of the given length (an executable, or none: a development build's
-// "file.dat") with the block at its end, offsets counted from there.
+// A stand-in for another player: an ELF header whose one segment, its code, is codeLength bytes
+// and holds the signature text as a player's code does, then zero padding up to length.
+Bytes OtherPlayer(uint32_t codeLength, uint32_t length) {
+  Bytes file(length, 0);
+  const uint8_t ident[] = {0x7F, 'E', 'L', 'F', 2, 1, 1};
+  std::copy(std::begin(ident), std::end(ident), file.begin());
+  showwriter::PutLong(file, 0x20, 0x40);  // e_phoff
+  file[0x36] = 56;                        // e_phentsize
+  file[0x38] = 1;                         // e_phnum
+  showwriter::PutLong(file, 0x40 + 0x20, (int32_t)codeLength);  // p_filesz of a segment at offset 0
+  const std::string text = "QuillbrookAnimator";
+  std::copy(text.begin(), text.end(), file.begin() + 0x100);
+  std::fill(file.begin() + 0x100 + 18, file.begin() + codeLength, 0xFF);
+  return file;
+}
+
+// An old show: a player of the given length (or none: a development build's "file.dat") with
+// the block at its end, offsets counted from there.
 Bytes OldShow(uint32_t playerLength, const showwriter::ShowSettings& settings, const Bytes& gif) {
   Bytes file;
-  if (playerLength) {
-    file = showtest::ReadBytes(std::string(QB_BINARY_DIR) + "/QuillbrookAnimator_unpadded");
-    EXPECT_LE(file.size(), playerLength);
-    file.resize(playerLength, 0);
-  }
+  if (playerLength) file = OtherPlayer(std::min<uint32_t>(playerLength, 0x2000), playerLength);
   Bytes block = showwriter::BuildBlock(settings, gif, playerLength);
   file.insert(file.end(), block.begin(), block.end());
   return file;
@@ -99,7 +111,7 @@ TEST(ShowToolImport, ThePlayersOwnSignatureIsNotTakenForABlock) {
   settings.image.width = settings.image.height = 5;
   const Bytes old = OldShow(70000, settings, gif);
   const std::string signature = "QuillbrookAnimator";
-  ASSERT_NE(std::search(old.begin(), old.begin() + 70000, signature.begin(), signature.end()), old.begin() + 70000);
+  ASSERT_EQ(std::search(old.begin(), old.end(), signature.begin(), signature.end()), old.begin() + 0x100);
   ASSERT_TRUE(showtest::WriteBytes(dir + "/old", old));
   testsupport::ProcessResult run =
       showtest::RunTool({"import", dir + "/old", "-o", dir + "/new", "--template", testsupport::PlayerPath()});

@@ -126,8 +126,10 @@ INSTANTIATE_TEST_SUITE_P(Settings, PackTest, testing::ValuesIn(PackCases()),
 TEST(ShowToolPack, TheShowKeepsTheTemplatesModeAndReplacesAnOldShowWhole) {
   const std::string dir = testsupport::ScratchDirectory("pack-mode");
   ASSERT_TRUE(showtest::WriteBytes(dir + "/picture.gif", testsupport::EncodeGif(testsupport::MakePicture(9, 9, 8, true))));
-  ASSERT_TRUE(showtest::WriteBytes(dir + "/player", showtest::ReadBytes(testsupport::PlayerPath())));
-  ASSERT_TRUE(showtest::WriteBytes(dir + "/show", Bytes(5000000, 0xEE)));  // an old, longer file in the way
+  const Bytes player = showtest::ReadBytes(testsupport::PlayerPath());
+  ASSERT_TRUE(showtest::WriteBytes(dir + "/player", player));
+  const size_t oldSize = player.size() + (1 << 20);
+  ASSERT_TRUE(showtest::WriteBytes(dir + "/show", Bytes(oldSize, 0xEE)));  // an old, longer file in the way
   for (unsigned mode : {0755u, 0640u}) {
     ASSERT_EQ(chmod((dir + "/player").c_str(), mode), 0);
     testsupport::ProcessResult run = showtest::RunTool(
@@ -136,7 +138,7 @@ TEST(ShowToolPack, TheShowKeepsTheTemplatesModeAndReplacesAnOldShowWhole) {
     struct stat info;
     ASSERT_EQ(stat((dir + "/show").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, mode);
-    EXPECT_LT(info.st_size, 5000000);
+    EXPECT_LT((size_t)info.st_size, oldSize);
   }
   EXPECT_EQ(showtest::ListDirectory(dir), (std::vector<std::string>{"picture.gif", "player", "show"}));
 }

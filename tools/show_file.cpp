@@ -41,6 +41,11 @@ ExecutableInfo ReadElf(const Bytes& file) {
   uint64_t end = wide ? 0x40 : 0x34;
   // A section count too large for the header is kept in the size of section 0.
   if (shnum == 0 && shoff != 0) r.Get(shoff + (wide ? 0x20 : 0x14), wide ? 8 : 4, shnum);
+  // Tables are walked only as far as the file holds their entries.
+  if (phentsize == 0) phnum = 0;
+  if (shentsize == 0) shnum = 0;
+  phnum = std::min<uint64_t>(phnum, file.size() / std::max<uint64_t>(phentsize, 1) + 1);
+  shnum = std::min<uint64_t>(shnum, file.size() / std::max<uint64_t>(shentsize, 1) + 1);
   if (phnum) end = std::max(end, phoff + phnum * phentsize);
   if (shnum) end = std::max(end, shoff + shnum * shentsize);
   for (uint64_t i = 0; i < phnum; i++) {

@@ -79,6 +79,7 @@ TEST_P(ImportTest, MovesEveryOffsetSoThePictureIsFoundAgain) {
   testsupport::Picture decoded;
   ASSERT_TRUE(testsupport::DecodeGifWithGiflib(Bytes(file.begin() + r.dataOffset, file.begin() + r.dataOffset + r.dataLength), decoded));
   EXPECT_EQ(decoded.pixels, picture.pixels);
+  EXPECT_EQ(showtest::DecodeWithPlayer(g_dataPath, r.width, r.height, r.dataOffset, r.dataLength), picture.pixels);
   for (int i = 1; i < 5; i++) EXPECT_EQ(g_showHeader.images[i].dataOffset, (LONG)file.size()) << i;
 }
 

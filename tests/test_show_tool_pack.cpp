@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "app/modes.h"
+#include "image/gif.h"
 #include "platform/host/testing.h"
 #include "show/show_block.h"
 #include "tests/test_show_tool_common.h"
@@ -165,6 +166,16 @@ TEST(ShowToolPack, AReencodedPictureIsPackedWithItsSizeAndSaysWhy) {
   ASSERT_TRUE(testsupport::DecodeGifWithGiflib(Bytes(file.begin() + r.dataOffset, file.end()), decoded));
   EXPECT_EQ(decoded.pixels, picture.pixels);
   EXPECT_EQ((size_t)r.dataOffset + r.dataLength, file.size());
+  // And so does the player, with the palette it loads.
+  EXPECT_EQ(showtest::DecodeWithPlayer(g_dataPath, r.width, r.height, r.dataOffset, r.dataLength), picture.pixels);
+  PALETTEENTRY palette[256] = {};
+  EXPECT_EQ(LoadGifPalette(g_dataPath, palette, r.dataOffset), 0);
+  for (int i = 0; i < 16; i++) {
+    EXPECT_EQ(palette[i].peRed, picture.palette[3 * i]) << i;
+    EXPECT_EQ(palette[i].peGreen, picture.palette[3 * i + 1]) << i;
+    EXPECT_EQ(palette[i].peBlue, picture.palette[3 * i + 2]) << i;
+  }
+  EXPECT_EQ(palette[250].peRed, 255);
 }
 
 TEST(ShowToolPack, ColoursThatHideTheMessageAreWarnedAbout) {

@@ -63,11 +63,11 @@ inline std::vector<uint8_t> DecodeWithPlayer(const std::string& path, int width,
 
 // GIF shapes that giflib can write but the player cannot take as they stand.
 struct GifShape {
-  bool localTable = false;       // the image brings its own colour table (the global one is all black)
-  int left = 0, top = 0;         // where the image stands on a screen this much larger
-  int gceTransparent = -1;       // a graphic control extension marking this index see-through
-  bool secondImage = false;      // a second image after the first
-  bool sortFlag = false;         // the image descriptor's sort bit set (packed byte 0x20)
+  bool localTable = false;   // the image brings its own colour table (the global one is all black)
+  int left = 0, top = 0;     // where the image stands on a screen this much larger
+  int gceTransparent = -1;   // a graphic control extension marking this index see-through
+  bool secondImage = false;  // a second image after the first
+  bool sortFlag = false;     // the image descriptor's sort bit set (packed byte 0x20)
   bool interlaced = false;
 };
 

@@ -18,7 +18,7 @@ Bytes FakePe(uint32_t certificateAt = 0, uint32_t certificateSize = 0) {
   const uint8_t pe[] = {'P', 'E', 0, 0};
   std::copy(std::begin(pe), std::end(pe), file.begin() + 0x40);
   const uint32_t coff = 0x44, optional = coff + 20, table = optional + 0xE0;
-  file[coff + 2] = 2;     // sections
+  file[coff + 2] = 2;      // sections
   file[coff + 16] = 0xE0;  // size of the optional header
   file[optional] = 0x0B;   // PE32
   file[optional + 1] = 0x01;
@@ -83,7 +83,8 @@ TEST(ShowToolExecutable, TheWindowsPlayerTakesAShowAtItsEnd) {
   EXPECT_EQ(showtool::TemplateProblem(player), "");
 
   const std::string dir = testsupport::ScratchDirectory("windows");
-  ASSERT_TRUE(showtest::WriteBytes(dir + "/picture.gif", testsupport::EncodeGif(testsupport::MakePicture(30, 30, 8, true))));
+  ASSERT_TRUE(
+      showtest::WriteBytes(dir + "/picture.gif", testsupport::EncodeGif(testsupport::MakePicture(30, 30, 8, true))));
   testsupport::ProcessResult run =
       showtest::RunTool({"pack", "--template", scr, "--image", dir + "/picture.gif", "-o", dir + "/Show.scr"});
   ASSERT_EQ(run.exitCode, 0) << run.err;

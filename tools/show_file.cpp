@@ -100,16 +100,23 @@ ExecutableInfo ReadPe(const Bytes& file) {
 }  // namespace
 
 ExecutableInfo ReadExecutable(const Bytes& file) {
-  if (file.size() >= 4 && memcmp(file.data(), "\x7F" "ELF", 4) == 0) return ReadElf(file);
+  if (file.size() >= 4 && memcmp(file.data(),
+                                 "\x7F"
+                                 "ELF",
+                                 4) == 0)
+    return ReadElf(file);
   if (file.size() >= 2 && file[0] == 'M' && file[1] == 'Z') return ReadPe(file);
   return {};
 }
 
 const char* KindName(ExecutableKind kind) {
   switch (kind) {
-    case ExecutableKind::Elf: return "ELF executable (host player)";
-    case ExecutableKind::Pe: return "PE executable (Windows player)";
-    default: return "not an executable (a data file)";
+    case ExecutableKind::Elf:
+      return "ELF executable (host player)";
+    case ExecutableKind::Pe:
+      return "PE executable (Windows player)";
+    default:
+      return "not an executable (a data file)";
   }
 }
 
@@ -124,8 +131,7 @@ std::string CheckBlockAt(const Bytes& file, uint64_t offset) {
   if (dataOffset < (int64_t)(offset + showwriter::kHeaderSize) || dataOffset >= (int64_t)file.size())
     return "its image record 0 points outside the show (data offset " + std::to_string(dataOffset) + ")";
   if (dataLength < 6 || dataLength > (int64_t)file.size() - dataOffset)
-    return "its image record 0 has a data length (" + std::to_string(dataLength) +
-           ") that does not fit the file";
+    return "its image record 0 has a data length (" + std::to_string(dataLength) + ") that does not fit the file";
   if (memcmp(&file[dataOffset], "GIF", 3) != 0) return "its image record 0 does not point at GIF data";
   return "";
 }

@@ -1,6 +1,8 @@
 // The text banner: the scroll and its wrap, the strip's row, and the keyed copy of the text's rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,107 @@ TEST_F(SceneBannerScroll, GivesTheDeviceContextBackEveryFrame) {
   g_showHeader.scrollSpeed = 5;
   Positions(3);
   EXPECT_EQ(text.dcTaken, 0);
+}
+
+// The banner drawn with the platform's text output into a fake text surface's own pixels.
+class SceneBannerText : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 256; i++) g_palette[i] = PALETTEENTRY{(BYTE)i, (BYTE)i, (BYTE)i, 0};
+    text.allowDC = true;
+    text.dcPalette = g_palette;
+    lpText1 = &text;
+    g_textKeyIndex = 194;
+    g_scrollX = 640;
+    g_showHeader.fontWeight = 1;
+    std::strcpy(g_showHeader.message, "Hello, banner");
+    CreateBannerFont(50, "Arial");
+    ASSERT_NE(g_bannerFont, nullptr);
+  }
+  void TearDown() override { lpText1 = nullptr; }
+
+  // The columns [first, last] of the text surface that hold a pixel other than the key.
+  std::pair<int, int> LetterColumns(int* rowsBelow) const {
+    int first = 640, last = -1, lowest = -1;
+    for (int y = 0; y < 480; y++)
+      for (int x = 0; x < 640; x++)
+        if (text.pixels[(size_t)y * 640 + x] != 194) first = std::min(first, x), last = std::max(last, x), lowest = y;
+    if (rowsBelow) *rowsBelow = lowest;
+    return {first, last};
+  }
+
+  FakeDisplay display;
+  FakeSurface text{640, 480};
+};
+
+TEST_F(SceneBannerText, MeasuresOnlyWhenAPassStartsAt640) {
+  g_showHeader.scrollSpeed = 7;
+  RenderBanner();
+  SIZE measured = g_textSize;
+  EXPECT_GT(measured.cx, 200);
+  EXPECT_GE(measured.cy, 50);
+  EXPECT_LE(measured.cy, 60);
+  EXPECT_EQ(g_scrollX, 633);
+  // Not at 640: the stored size stays, whatever it is.
+  g_textSize = SIZE{1000, 20};
+  RenderBanner();
+  EXPECT_EQ(g_textSize.cx, 1000);
+  EXPECT_EQ(g_textSize.cy, 20);
+  // Back at 640: measured anew.
+  g_scrollX = 640;
+  RenderBanner();
+  EXPECT_EQ(g_textSize.cx, measured.cx);
+  EXPECT_EQ(g_textSize.cy, measured.cy);
+  EXPECT_EQ(text.dcTaken, 0);
+}
+
+TEST_F(SceneBannerText, SpeedZeroMeasuresEveryFrameAndNeverComesIntoView) {
+  g_showHeader.scrollSpeed = 0;
+  for (int f = 0; f < 3; f++) {
+    g_textSize = SIZE{0, 0};
+    RenderBanner();
+    EXPECT_GT(g_textSize.cx, 0) << "frame " << f;
+    EXPECT_EQ(g_scrollX, 640);
+    EXPECT_EQ(LetterColumns(nullptr).second, -1) << "letters in view in frame " << f;
+  }
+}
+
+TEST_F(SceneBannerText, DrawsTheLettersFromTheScrollPositionInTheTopRows) {
+  g_showHeader.scrollSpeed = 4;
+  RenderBanner();  // measures at 640
+  g_scrollX = 100;
+  RenderBanner();
+  int lowest = -1;
+  auto [first, last] = LetterColumns(&lowest);
+  EXPECT_GE(first, 100 - 2);  // an overhang of a pixel or two to the left at most
+  EXPECT_LT(first, 110);
+  EXPECT_GT(last, first + 100);
+  EXPECT_LE(last, 100 + g_textSize.cx + 2);
+  EXPECT_LT(lowest, g_textSize.cy);
+  std::vector<DrawCall> blits = display.back.FastBlits();
+  ASSERT_EQ(blits.size(), 2u);
+  EXPECT_EQ(blits[1].rect.bottom, g_textSize.cy);
+}
+
+TEST_F(SceneBannerText, TextColourFollowsItsPaletteEntry) {
+  g_showHeader.scrollSpeed = 4;
+  for (int index : {1, 37, 200, 255}) {
+    g_showHeader.textColorIndex = (BYTE)index;
+    // The entry's colour is unique in this palette, so the letters take its index.
+    g_palette[index] = PALETTEENTRY{(BYTE)(index ^ 0x55), 3, 250, 0};
+    g_scrollX = 640;
+    RenderBanner();
+    g_scrollX = 50;
+    RenderBanner();
+    int letters = 0;
+    for (BYTE p : text.pixels) {
+      if (p == 194) continue;
+      ASSERT_EQ(p, index);
+      letters++;
+    }
+    EXPECT_GT(letters, 100) << index;
+    g_palette[index] = PALETTEENTRY{(BYTE)index, (BYTE)index, (BYTE)index, 0};
+  }
 }
 
 }  // namespace

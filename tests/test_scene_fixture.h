@@ -52,7 +52,10 @@ class FakeDisplay {
     lpDDSBack = &back;
     lpDDPal = &palette;
   }
-  ~FakeDisplay() { ResetSceneState(); }
+  ~FakeDisplay() {
+    if (g_bannerFont) DeleteObject(g_bannerFont);
+    ResetSceneState();
+  }
 
   testsupport::FakeDirectDraw device;
   testsupport::FakeSurface primary;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/gdi_font.h"
 #include "platform/host/testing.h"
 #include "tests/test_scene_fixture.h"
 
@@ -233,6 +234,8 @@ TEST_P(SceneSetupFailure, ShowsItsMessageAndEndsWithoutReachingTheMissingSurface
   FakeDisplay display;
   SetImage(100, 80, 5);
   g_showHeader.spriteCount = 3;
+  g_showHeader.fontFace = 1;
+  g_showHeader.fontHeight = 20;
   display.device.failAt = c.failAt;
   EXPECT_EQ(SetupScene(), 0);
 
@@ -262,5 +265,89 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"create 100x80 as surface 1", "surface 1 key 5", "create 640x480 failed",
                                    "surface 1 release", "primary release", "back release"}}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+struct FontCase {
+  const char* name;
+  BYTE fontFace, fontHeight, fontWeight, italic;
+  const char* face;  // null: no font is made
+  int height, weight;
+  bool italicFont;
+};
+void PrintTo(const FontCase& c, std::ostream* out) { *out << c.name; }
+
+class SceneBannerFont : public ::testing::TestWithParam<FontCase> {};
+
+TEST_P(SceneBannerFont, AsksForTheTablesFaceWithTheShowsHeightWeightAndSlant) {
+  const FontCase& c = GetParam();
+  FakeDisplay display;
+  SetImage(100, 80);
+  g_showHeader.fontFace = c.fontFace;
+  g_showHeader.fontHeight = c.fontHeight;
+  g_showHeader.fontWeight = c.fontWeight;
+  g_showHeader.italic = c.italic;
+  ASSERT_EQ(SetupScene(), 1);
+  if (!c.face) {
+    EXPECT_EQ(g_bannerFont, nullptr);
+    return;
+  }
+  host::GdiObject* object = host::LookUpObject(g_bannerFont);
+  ASSERT_NE(object, nullptr);
+  ASSERT_EQ(object->kind, host::GdiKind::Font);
+  const host::Font* font = static_cast<const host::Font*>(object);
+  EXPECT_EQ(font->face, c.face);
+  EXPECT_EQ(font->height, c.height);
+  EXPECT_EQ(font->weight, c.weight);
+  EXPECT_EQ(font->italic, c.italicFont);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SceneBannerFont,
+    ::testing::Values(FontCase{"Arial", 1, 50, 1, 0, "Arial", 50, 400, false},
+                      FontCase{"Times", 2, 20, 1, 0, "Times", 20, 400, false},
+                      FontCase{"CourierNew", 3, 12, 1, 0, "Courier New", 12, 400, false},
+                      FontCase{"ComicSans", 4, 100, 1, 0, "Comic Sans MS", 100, 400, false},
+                      FontCase{"Impact", 5, 30, 1, 0, "Impact", 30, 400, false},
+                      FontCase{"FaceZeroMakesNoFont", 0, 50, 1, 0, nullptr, 0, 0, false},
+                      FontCase{"FaceSixMakesNoFont", 6, 50, 1, 0, nullptr, 0, 0, false},
+                      FontCase{"Bold", 1, 50, 2, 0, "Arial", 50, 700, false},
+                      FontCase{"WeightZeroIsNormal", 1, 50, 0, 0, "Arial", 50, 400, false},
+                      FontCase{"WeightThreeIsNormal", 1, 50, 3, 0, "Arial", 50, 400, false},
+                      FontCase{"Italic", 1, 50, 1, 1, "Arial", 50, 400, true},
+                      FontCase{"ItalicTwoIsUpright", 1, 50, 1, 2, "Arial", 50, 400, false},
+                      FontCase{"BoldItalic", 3, 40, 2, 1, "Courier New", 40, 700, true},
+                      // The height byte is taken unsigned: 255 stays a positive cell height.
+                      FontCase{"HeightByteIsUnsigned", 1, 255, 1, 0, "Arial", 255, 400, false}),
+    [](const ::testing::TestParamInfo<FontCase>& info) { return std::string(info.param.name); });
+
+TEST(SceneBannerFontAgain, DeletesTheFontItReplaces) {
+  FakeDisplay display;
+  CreateBannerFont(20, "Arial");
+  HFONT first = g_bannerFont;
+  ASSERT_NE(host::LookUpObject(first), nullptr);
+  CreateBannerFont(30, "Times");
+  // The first font is no longer alive (its address may have been reused by the new one).
+  if (host::LookUpObject(first)) EXPECT_EQ((HFONT)first, g_bannerFont);
+  ASSERT_NE(host::LookUpObject(g_bannerFont), nullptr);
+  EXPECT_EQ(static_cast<const host::Font*>(host::LookUpObject(g_bannerFont))->face, "Times");
+}
+
+TEST(SceneRelease, GivesBackTheSceneThenTheDisplay) {
+  FakeDisplay display;
+  SetImage(100, 80, 5);
+  g_showHeader.fontFace = 1;
+  g_showHeader.fontHeight = 20;
+  ASSERT_EQ(SetupScene(), 1);
+  HFONT font = g_bannerFont;
+  display.device.log.clear();
+  ReleaseScene();
+  std::vector<std::string> expected = {"surface 1 release", "surface 2 release", "primary release", "back release"};
+  EXPECT_EQ(display.device.log, expected);
+  EXPECT_EQ(host::LookUpObject(font), nullptr);
+  EXPECT_EQ(g_bannerFont, nullptr);
+  EXPECT_EQ(lpImage1, nullptr);
+  EXPECT_EQ(lpText1, nullptr);
+  EXPECT_EQ(lpDD, nullptr);
+  EXPECT_EQ(display.palette.releases, 1);
+}
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 
 using scenetest::FakeDisplay;
 using testsupport::DrawCall;
-using testsupport::FakeSurface;
+using testsupport::RecordingSurface;
 
 // A banner whose text surface refuses its device context, so that the text's size is the one the test
 // sets: the scroll rules alone decide the positions.
@@ -36,7 +36,7 @@ class SceneBannerScroll : public ::testing::Test {
   }
 
   FakeDisplay display;
-  FakeSurface text{640, 480};
+  RecordingSurface text{640, 480};
 };
 
 TEST_F(SceneBannerScroll, SpeedTwoWithA300PixelTextTakes470FramesAPass) {
@@ -154,7 +154,7 @@ class SceneBannerText : public ::testing::Test {
   }
 
   FakeDisplay display;
-  FakeSurface text{640, 480};
+  RecordingSurface text{640, 480};
 };
 
 TEST_F(SceneBannerText, MeasuresOnlyWhenAPassStartsAt640) {

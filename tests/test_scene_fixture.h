@@ -6,7 +6,7 @@
 #include "display/display.h"
 #include "scene/scene.h"
 #include "show/show_block.h"
-#include "tests/support/fake_ddraw.h"
+#include "tests/support/recording_ddraw.h"
 
 namespace scenetest {
 
@@ -57,10 +57,10 @@ class FakeDisplay {
     ResetSceneState();
   }
 
-  testsupport::FakeDirectDraw device;
-  testsupport::FakeSurface primary;
-  testsupport::FakeSurface back;
-  testsupport::FakePalette palette;
+  testsupport::RecordingDirectDraw device;
+  testsupport::RecordingSurface primary;
+  testsupport::RecordingSurface back;
+  testsupport::RecordingPalette palette;
 };
 
 }  // namespace scenetest

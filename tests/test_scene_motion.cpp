@@ -10,7 +10,7 @@ namespace {
 
 using scenetest::FakeDisplay;
 using testsupport::DrawCall;
-using testsupport::FakeSurface;
+using testsupport::RecordingSurface;
 
 struct State {
   LONG x, y, dx, dy;
@@ -38,7 +38,7 @@ TEST_P(SceneMotion, MovesFrameByFrameAsTheRulesSay) {
   scenetest::SetImage(c.w, c.h);
   g_showHeader.collisionOn = c.collisionOn;
   g_showHeader.spriteCount = (BYTE)c.start.size();
-  FakeSurface image((DWORD)c.w, (DWORD)c.h);
+  RecordingSurface image((DWORD)c.w, (DWORD)c.h);
   lpImage1 = &image;
   for (size_t i = 0; i < c.start.size(); i++) {
     g_spriteX[i] = c.start[i].x;
@@ -178,7 +178,7 @@ TEST_P(SceneSpriteBlits, CopyTheWholePictureWithTheKeyFlagsOfTheShow) {
   FakeDisplay display;
   scenetest::SetImage(40, 30, GetParam().transparentIndex);
   g_showHeader.spriteCount = 2;
-  FakeSurface image(40, 30);
+  RecordingSurface image(40, 30);
   lpImage1 = &image;
   g_spriteX[0] = 10, g_spriteY[0] = 20, g_spriteDX[0] = 1, g_spriteDY[0] = 1;
   g_spriteX[1] = 300, g_spriteY[1] = 200, g_spriteDX[1] = -1, g_spriteDY[1] = -1;
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SceneSpriteBlits,
 TEST(SceneSpriteCount, MoreThanTwentyMovesAndDrawsTheFirstTwenty) {
   FakeDisplay display;
   scenetest::SetImage(10, 10);
-  FakeSurface image(10, 10);
+  RecordingSurface image(10, 10);
   lpImage1 = &image;
   for (int count : {0, 1, 20, 21, 255}) {
     g_showHeader.spriteCount = (BYTE)count;
@@ -228,8 +228,8 @@ TEST(SceneFrame, ClearsMovesDrawsTheBannerAndPresentsInThisOrder) {
   g_textKeyIndex = 194;
   g_scrollX = 100;
   g_textSize = SIZE{50, 20};
-  FakeSurface image(10, 10, &display.device.log, "image");
-  FakeSurface text(640, 480, &display.device.log, "text");
+  RecordingSurface image(10, 10, &display.device.log, "image");
+  RecordingSurface text(640, 480, &display.device.log, "text");
   lpImage1 = &image;
   lpText1 = &text;
   g_spriteX[0] = 10, g_spriteY[0] = 20, g_spriteDX[0] = 1, g_spriteDY[0] = 1;

@@ -1,24 +1,24 @@
 // Recording stand-ins for the DirectDraw interfaces.
-#include "tests/support/fake_ddraw.h"
+#include "tests/support/recording_ddraw.h"
 
 #include <cstring>
 
 namespace testsupport {
 
-FakeSurface::FakeSurface(DWORD w, DWORD h, std::vector<std::string>* log, std::string label)
+RecordingSurface::RecordingSurface(DWORD w, DWORD h, std::vector<std::string>* log, std::string label)
     : width(w), height(h), pixels(size_t(w) * h, 0), log_(log), name(std::move(label)) {}
 
-void FakeSurface::Note(const std::string& what) {
+void RecordingSurface::Note(const std::string& what) {
   if (log_) log_->push_back(name + " " + what);
 }
 
-ULONG FakeSurface::Release() {
+ULONG RecordingSurface::Release() {
   releases++;
   Note("release");
   return references > 0 ? --references : 0;
 }
 
-HRESULT FakeSurface::Blt(LPRECT destRect, IDirectDrawSurface* src, LPRECT, DWORD flags, LPDDBLTFX fx) {
+HRESULT RecordingSurface::Blt(LPRECT destRect, IDirectDrawSurface* src, LPRECT, DWORD flags, LPDDBLTFX fx) {
   DrawCall call{src ? DrawCall::Blit : DrawCall::Fill};
   call.source = src;
   call.flags = flags;
@@ -30,12 +30,12 @@ HRESULT FakeSurface::Blt(LPRECT destRect, IDirectDrawSurface* src, LPRECT, DWORD
     call.fillColor = fx->dwFillColor;
     std::memset(pixels.data(), (int)(fx->dwFillColor & 0xFF), pixels.size());
   }
-  Note(src ? "blit " + static_cast<FakeSurface*>(src)->name : "fill " + std::to_string(call.fillColor));
+  Note(src ? "blit " + static_cast<RecordingSurface*>(src)->name : "fill " + std::to_string(call.fillColor));
   calls.push_back(call);
   return DD_OK;
 }
 
-HRESULT FakeSurface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* src, LPRECT srcRect, DWORD flags) {
+HRESULT RecordingSurface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* src, LPRECT srcRect, DWORD flags) {
   DrawCall call{DrawCall::Fast};
   call.x = (LONG)x;
   call.y = (LONG)y;
@@ -46,12 +46,12 @@ HRESULT FakeSurface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* src, LPRECT s
     call.rect = *srcRect;
   }
   Note("fast " + std::to_string(call.x) + "," + std::to_string(call.y) + " " +
-       (src ? static_cast<FakeSurface*>(src)->name : std::string("none")));
+       (src ? static_cast<RecordingSurface*>(src)->name : std::string("none")));
   calls.push_back(call);
   return DD_OK;
 }
 
-HRESULT FakeSurface::Flip(IDirectDrawSurface*, DWORD flags) {
+HRESULT RecordingSurface::Flip(IDirectDrawSurface*, DWORD flags) {
   DrawCall call{DrawCall::Flip};
   call.flags = flags;
   Note("flip");
@@ -59,12 +59,12 @@ HRESULT FakeSurface::Flip(IDirectDrawSurface*, DWORD flags) {
   return DD_OK;
 }
 
-HRESULT FakeSurface::GetAttachedSurface(LPDDSCAPS, IDirectDrawSurface** out) {
+HRESULT RecordingSurface::GetAttachedSurface(LPDDSCAPS, IDirectDrawSurface** out) {
   *out = nullptr;
   return DDERR_GENERIC;
 }
 
-HRESULT FakeSurface::GetDC(HDC* out) {
+HRESULT RecordingSurface::GetDC(HDC* out) {
   if (!allowDC) return DDERR_CANTCREATEDC;
   dc = host::DeviceContext{};
   dc.pixels = pixels.data();
@@ -78,17 +78,17 @@ HRESULT FakeSurface::GetDC(HDC* out) {
   return DD_OK;
 }
 
-HRESULT FakeSurface::ReleaseDC(HDC handle) {
+HRESULT RecordingSurface::ReleaseDC(HDC handle) {
   if (handle != host::ToHandle(&dc) || dcTaken == 0) return DDERR_NODC;
   dcTaken--;
   Note("releasedc");
   return DD_OK;
 }
 
-HRESULT FakeSurface::Lock(LPRECT, LPDDSURFACEDESC, DWORD, HANDLE) { return DDERR_GENERIC; }
-HRESULT FakeSurface::Unlock(LPVOID) { return DDERR_NOTLOCKED; }
+HRESULT RecordingSurface::Lock(LPRECT, LPDDSURFACEDESC, DWORD, HANDLE) { return DDERR_GENERIC; }
+HRESULT RecordingSurface::Unlock(LPVOID) { return DDERR_NOTLOCKED; }
 
-HRESULT FakeSurface::SetColorKey(DWORD flags, LPDDCOLORKEY colorKey) {
+HRESULT RecordingSurface::SetColorKey(DWORD flags, LPDDCOLORKEY colorKey) {
   if (flags != DDCKEY_SRCBLT || !colorKey) return DDERR_INVALIDPARAMS;
   hasKey = true;
   key = colorKey->dwColorSpaceLowValue;
@@ -96,16 +96,16 @@ HRESULT FakeSurface::SetColorKey(DWORD flags, LPDDCOLORKEY colorKey) {
   return DD_OK;
 }
 
-HRESULT FakeSurface::SetPalette(IDirectDrawPalette*) { return DD_OK; }
+HRESULT RecordingSurface::SetPalette(IDirectDrawPalette*) { return DD_OK; }
 
-std::vector<DrawCall> FakeSurface::FastBlits() const {
+std::vector<DrawCall> RecordingSurface::FastBlits() const {
   std::vector<DrawCall> out;
   for (const DrawCall& call : calls)
     if (call.kind == DrawCall::Fast) out.push_back(call);
   return out;
 }
 
-HRESULT FakePalette::SetEntries(DWORD, DWORD start, DWORD count, LPPALETTEENTRY given) {
+HRESULT RecordingPalette::SetEntries(DWORD, DWORD start, DWORD count, LPPALETTEENTRY given) {
   if (start > 256 || count > 256 - start || !given) return DDERR_INVALIDPARAMS;
   std::memcpy(entries + start, given, count * sizeof(PALETTEENTRY));
   setCalls++;
@@ -113,12 +113,12 @@ HRESULT FakePalette::SetEntries(DWORD, DWORD start, DWORD count, LPPALETTEENTRY 
   return DD_OK;
 }
 
-HRESULT FakeDirectDraw::CreatePalette(DWORD, LPPALETTEENTRY, IDirectDrawPalette** out, IUnknown*) {
+HRESULT RecordingDirectDraw::CreatePalette(DWORD, LPPALETTEENTRY, IDirectDrawPalette** out, IUnknown*) {
   *out = nullptr;
   return DDERR_UNSUPPORTED;
 }
 
-HRESULT FakeDirectDraw::CreateSurface(LPDDSURFACEDESC desc, IDirectDrawSurface** out, IUnknown*) {
+HRESULT RecordingDirectDraw::CreateSurface(LPDDSURFACEDESC desc, IDirectDrawSurface** out, IUnknown*) {
   createCalls++;
   std::string size = std::to_string(desc->dwWidth) + "x" + std::to_string(desc->dwHeight);
   if (failAt != 0 && createCalls >= failAt) {
@@ -127,7 +127,7 @@ HRESULT FakeDirectDraw::CreateSurface(LPDDSURFACEDESC desc, IDirectDrawSurface**
     return DDERR_GENERIC;
   }
   std::string name = "surface " + std::to_string(surfaces.size() + 1);
-  surfaces.push_back(std::make_unique<FakeSurface>(desc->dwWidth, desc->dwHeight, &log, name));
+  surfaces.push_back(std::make_unique<RecordingSurface>(desc->dwWidth, desc->dwHeight, &log, name));
   log.push_back("create " + size + " as " + name);
   *out = surfaces.back().get();
   return DD_OK;

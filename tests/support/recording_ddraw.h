@@ -22,11 +22,11 @@ struct DrawCall {
 };
 
 // A surface that records what is asked of it and answers DD_OK (every source given to it must be a
-// FakeSurface too); with a log, each call is also noted there as "<name> <what>"; GetDC hands out a device context
+// RecordingSurface too); with a log, each call is also noted there as "<name> <what>"; GetDC hands out a device context
 // over its own pixels only when a test allows it.
-class FakeSurface final : public IDirectDrawSurface {
+class RecordingSurface final : public IDirectDrawSurface {
  public:
-  FakeSurface(DWORD width, DWORD height, std::vector<std::string>* log = nullptr, std::string label = "");
+  RecordingSurface(DWORD width, DWORD height, std::vector<std::string>* log = nullptr, std::string label = "");
 
   ULONG AddRef() override { return ++references; }
   ULONG Release() override;
@@ -64,9 +64,9 @@ class FakeSurface final : public IDirectDrawSurface {
   const std::string name;  // as it appears in the log
 };
 
-class FakePalette final : public IDirectDrawPalette {
+class RecordingPalette final : public IDirectDrawPalette {
  public:
-  explicit FakePalette(std::vector<std::string>* log = nullptr) : log_(log) {}
+  explicit RecordingPalette(std::vector<std::string>* log = nullptr) : log_(log) {}
   ULONG AddRef() override { return 2; }
   ULONG Release() override {
     releases++;
@@ -82,9 +82,9 @@ class FakePalette final : public IDirectDrawPalette {
   std::vector<std::string>* log_;
 };
 
-// A device whose surfaces are FakeSurfaces, named "surface 1", "surface 2", … in the order made;
+// A device whose surfaces are RecordingSurfaces, named "surface 1", "surface 2", … in the order made;
 // the creation given in failAt (1 for the first) and every later one fail with DDERR_GENERIC.
-class FakeDirectDraw final : public IDirectDraw {
+class RecordingDirectDraw final : public IDirectDraw {
  public:
   ULONG AddRef() override { return 2; }
   ULONG Release() override {
@@ -97,7 +97,7 @@ class FakeDirectDraw final : public IDirectDraw {
   HRESULT SetDisplayMode(DWORD, DWORD, DWORD) override { return DD_OK; }
 
   std::vector<std::string> log;
-  std::vector<std::unique_ptr<FakeSurface>> surfaces;
+  std::vector<std::unique_ptr<RecordingSurface>> surfaces;
   int createCalls = 0;
   int failAt = 0;  // 0: never fail
   int releases = 0;

@@ -75,5 +75,3 @@ void BM_TouchSameBytes(benchmark::State& state) {
 BENCHMARK(BM_TouchSameBytes);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -82,6 +82,11 @@ void FillRows(DeviceContext* dc, long long left, long long right, long long top,
   }
 }
 
+// Sets the index where the mask is 0xFF; a select without a branch, which the compiler vectorises.
+void BlendRow(uint8_t* __restrict d, const uint8_t* __restrict m, int n, BYTE index) {
+  for (int c = 0; c < n; c++) d[c] = static_cast<uint8_t>((d[c] & ~m[c]) | (index & m[c]));
+}
+
 // Writes the colour index where the glyph's mask is set, within columns [0, width) and rows [top, bottom).
 void DrawGlyph(DeviceContext* dc, const Font* font, const Glyph& g, long long x, long long y, long long top,
                long long bottom, BYTE index) {
@@ -90,12 +95,10 @@ void DrawGlyph(DeviceContext* dc, const Font* font, const Glyph& g, long long x,
   long long r0 = std::max(0LL, top - y);
   long long r1 = std::min<long long>(g.rows, bottom - y);
   if (c0 >= c1 || r0 >= r1) return;
-  const uint8_t* mask = font->masks.data() + g.offset;
-  for (long long r = r0; r < r1; r++) {
-    const uint8_t* m = mask + r * g.width;
-    uint8_t* d = dc->pixels + (y + r) * dc->pitch + x;
-    for (long long c = c0; c < c1; c++) d[c] = static_cast<uint8_t>((d[c] & ~m[c]) | (index & m[c]));
-  }
+  const int columns = static_cast<int>(c1 - c0);
+  const uint8_t* mask = font->masks.data() + g.offset + r0 * g.width + c0;
+  uint8_t* row = dc->pixels + (y + r0) * dc->pitch + x + c0;
+  for (long long r = r0; r < r1; r++, mask += g.width, row += dc->pitch) BlendRow(row, mask, columns, index);
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ size_t FieldLength(const BYTE* p, const BYTE* end, bool* isOrdinal, WORD* ordina
 
 }  // namespace
 
-const BYTE* FindOrdinalResource(const BYTE* res, size_t resSize, WORD type, WORD name, DWORD* size) {
+const BYTE* FindOrdinalResource(const BYTE* res, size_t resSize, WORD type, WORD name, DWORD* size,
+                                WORD* language) {
   size_t at = 0;
   // Each entry: data size, header size, type, name, then the rest of the header; data follows the
   // header, and the next entry starts on the next 4-byte boundary after the data.
@@ -42,6 +43,9 @@ const BYTE* FindOrdinalResource(const BYTE* res, size_t resSize, WORD type, WORD
     size_t nameLength = FieldLength(entry + 8 + typeLength, headerEnd, &nameIsOrdinal, &nameOrdinal);
     if (nameLength == 0) return nullptr;
     if (typeIsOrdinal && nameIsOrdinal && typeOrdinal == type && nameOrdinal == name) {
+      // After the name, on a 4-byte boundary: data version (4 bytes), memory flags (2), language (2).
+      size_t fixed = ((8 + typeLength + nameLength + 3) & ~(size_t)3) + 6;
+      if (language) *language = fixed + 2 <= headerSize ? ReadWord(entry + fixed) : 0;
       *size = dataSize;
       return headerEnd;
     }

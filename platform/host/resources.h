@@ -12,7 +12,9 @@ extern const size_t kResourceSize;
 
 constexpr WORD kResourceTypeDialog = 5;  // RT_DIALOG
 
-// The data of the resource with that ordinal type and ordinal name, in any language, or null.
-const BYTE* FindOrdinalResource(const BYTE* res, size_t resSize, WORD type, WORD name, DWORD* size);
+// The data of the resource with that ordinal type and ordinal name, in any language, or null;
+// language, if asked for, receives the resource's language identifier.
+const BYTE* FindOrdinalResource(const BYTE* res, size_t resSize, WORD type, WORD name, DWORD* size,
+                                WORD* language = nullptr);
 
 }  // namespace host

@@ -23,9 +23,9 @@ TEST(DemoShow, CarriesTheDeliveredSettingsAndTheDemoPicture) {
   EXPECT_EQ(r.transparentIndex, 250);
   EXPECT_EQ(r.dataOffset, (LONG)kShowBlockOffset + 397);
   EXPECT_EQ(r.imageType, 'g');
-  const int settings[] = {h.spriteCount, h.collisionOn, h.scrollSpeed,     h.fontFace,        h.fontHeight,
-                          h.textPlace,   h.fontWeight,  h.italic,          h.fixedBackground, h.backgroundIndex,
-                          h.textColorIndex};
+  const int settings[] = {h.spriteCount,     h.collisionOn,     h.scrollSpeed,   h.fontFace,
+                          h.fontHeight,      h.textPlace,       h.fontWeight,    h.italic,
+                          h.fixedBackground, h.backgroundIndex, h.textColorIndex};
   const int delivered[] = {4, 1, 2, 1, 50, 3, 1, 0, 1, 0, 250};
   EXPECT_TRUE(std::equal(std::begin(settings), std::end(settings), std::begin(delivered)));
   EXPECT_GT(strlen(h.message), 0u);

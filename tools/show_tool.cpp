@@ -330,7 +330,7 @@ int Pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   if (show.size() > (size_t)INT32_MAX) Refuse("the show would be too large for its offsets");
   struct stat info;
   stat(templatePath.c_str(), &info);
-  WriteOutput(outputPath, show, info.st_mode);
+  WriteOutput(outputPath, show, info.st_mode & 0777);  // the permission bits, never set-id bits
 
   out << outputPath << ": " << show.size() << " bytes: " << templatePath << " (" << player.size()
       << " bytes) with a show block at offset " << player.size() << "\n";
@@ -552,7 +552,7 @@ int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream
   }
   struct stat info;
   stat(templatePath.c_str(), &info);
-  WriteOutput(outputPath, show, info.st_mode);
+  WriteOutput(outputPath, show, info.st_mode & 0777);  // the permission bits, never set-id bits
 
   out << outputPath << ": the show of " << oldPath << " (its block at offset " << search.offset << ") on "
       << templatePath << " (block at offset " << player.size() << "); data offsets moved by " << (shift >= 0 ? "+" : "")

@@ -63,6 +63,17 @@ FT_Library Library() {
   return g_library;
 }
 
+// The stand-in's own fontconfig configuration (the system's files and fonts), released at exit.
+FcConfig* Config() {
+  static struct Holder {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    ~Holder() {
+      if (config) FcConfigDestroy(config);
+    }
+  } holder;
+  return holder.config;
+}
+
 bool FamilyMatches(FcPattern* match, const char* wanted) {
   FcChar8* name = nullptr;
   for (int n = 0; FcPatternGetString(match, FC_FAMILY, n, &name) == FcResultMatch; n++) {
@@ -81,10 +92,10 @@ bool MatchFamily(const char* family, bool bold, bool italic, bool acceptAny, Fon
   FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_NORMAL);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfigSubstitute(Config(), pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* match = FcFontMatch(Config(), pattern, &result);
   FcPatternDestroy(pattern);
   if (!match) return false;
   bool found = false;
@@ -103,7 +114,7 @@ bool MatchFamily(const char* family, bool bold, bool italic, bool acceptAny, Fon
 }
 
 bool FindFile(Font* font) {
-  if (!FcInit()) return false;
+  if (!Config()) return false;
   bool bold = font->weight >= 600;  // FW_SEMIBOLD and above take the bold file, as GDI does
   const FaceEntry* entry = nullptr;
   for (const FaceEntry& e : kFaces) {

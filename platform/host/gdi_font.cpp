@@ -221,12 +221,13 @@ void CacheGlyphs(FT_Library library, FT_Face face, Font* font) {
     g.top = top;
     g.width = static_cast<int32_t>(bitmap.width);
     g.rows = static_cast<int32_t>(bitmap.rows);
+    g.stride = (g.width + 7) & ~7;
     g.offset = font->masks.size();
-    font->masks.resize(g.offset + static_cast<size_t>(g.width) * g.rows);
-    uint8_t* out = font->masks.data() + g.offset;
+    font->masks.resize(g.offset + static_cast<size_t>(g.stride) * g.rows, 0x00);
     for (int r = 0; r < g.rows; r++) {
       const uint8_t* in = bitmap.buffer + static_cast<ptrdiff_t>(r) * bitmap.pitch;
-      for (int c = 0; c < g.width; c++) *out++ = (in[c >> 3] & (0x80 >> (c & 7))) ? 0xFF : 0x00;
+      uint8_t* out = font->masks.data() + g.offset + static_cast<size_t>(r) * g.stride;
+      for (int c = 0; c < g.width; c++) out[c] = (in[c >> 3] & (0x80 >> (c & 7))) ? 0xFF : 0x00;
     }
     font->minLeft = std::min(font->minLeft, g.left);
   }

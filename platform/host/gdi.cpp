@@ -142,6 +142,9 @@ using host::GdiKind;
 using host::GdiObject;
 
 HGDIOBJ WINAPI GetStockObject(int object) {
+  // The default font of every context is made with the first stock object (the saver window's brush
+  // comes before any frame), so that a frame drawn without a font of its own allocates nothing.
+  host::RealiseFont(host::StockFont(SYSTEM_FONT));
   switch (object) {
     case BLACK_BRUSH:
       return host::StockBlackBrush();

@@ -115,7 +115,8 @@ void DrawGlyph(DeviceContext* dc, const Font* font, const Glyph& g, long long x,
   long long c0 = std::max(0LL, -x);
   long long c1 = std::min<long long>(g.width, dc->width - x);
   if (c0 >= c1) return;
-  for (long long r = r0; r < r1; r++, mask += g.stride, row += dc->pitch) BlendBytes(row + c0, mask + c0, c1 - c0, index);
+  for (long long r = r0; r < r1; r++, mask += g.stride, row += dc->pitch)
+    BlendBytes(row + c0, mask + c0, c1 - c0, index);
 }
 
 }  // namespace
@@ -156,8 +157,8 @@ HGDIOBJ WINAPI GetStockObject(int object) {
   }
 }
 
-HFONT WINAPI CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD, DWORD, DWORD,
-                         DWORD, DWORD, LPCSTR face) {
+HFONT WINAPI CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
+                         DWORD, LPCSTR face) {
   // Width, angles, underline, strike-out and the precisions are not used by the system; the font is
   // matched by face, height, weight and italic only. The match is made here, once, so that nothing
   // is loaded or allocated while text is drawn.

@@ -101,12 +101,10 @@ bool MatchFamily(const char* family, bool bold, bool italic, bool acceptAny, Fon
   bool found = false;
   FcChar8* file = nullptr;
   FcChar8* name = nullptr;
-  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-      (acceptAny || FamilyMatches(match, family))) {
+  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && (acceptAny || FamilyMatches(match, family))) {
     font->file = reinterpret_cast<const char*>(file);
-    font->family = FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch
-                       ? reinterpret_cast<const char*>(name)
-                       : family;
+    font->family =
+        FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch ? reinterpret_cast<const char*>(name) : family;
     found = true;
   }
   FcPatternDestroy(match);

@@ -116,7 +116,7 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& changes
 
 bool Installed(const char* path) { return access(path, X_OK) == 0; }
 
-class PlayerProcessTest : public ::testing::Test {
+class RunModeProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
     directory = testsupport::ScratchDirectory("player-process");
@@ -127,7 +127,7 @@ class PlayerProcessTest : public ::testing::Test {
   std::string directory, show;
 };
 
-TEST_F(PlayerProcessTest, WithoutADisplayRunModeEndsWithExitCodeZero) {
+TEST_F(RunModeProcessTest, WithoutADisplayRunModeEndsWithExitCodeZero) {
   auto result =
       testsupport::RunProcess({show, "/s"}, {"DISPLAY", "WAYLAND_DISPLAY", "QB_HOST_SCREEN", "SDL_VIDEODRIVER"}, 20);
   ASSERT_TRUE(result.exited);
@@ -135,7 +135,7 @@ TEST_F(PlayerProcessTest, WithoutADisplayRunModeEndsWithExitCodeZero) {
   EXPECT_EQ(result.err.find("message box"), std::string::npos) << result.err;
 }
 
-TEST_F(PlayerProcessTest, HeadlessRunEndsNormallyAfterTheAskedNumberOfFrames) {
+TEST_F(RunModeProcessTest, HeadlessRunEndsNormallyAfterTheAskedNumberOfFrames) {
   if (!SceneSetsUp(show)) GTEST_SKIP() << "the scene's set-up is not built yet: run mode ends before its loop";
   auto result = testsupport::RunProcess({show, "/s"}, {"QB_HOST_SCREEN=headless", "QB_HOST_FRAMES=120"}, 30);
   ASSERT_TRUE(result.exited);
@@ -144,7 +144,7 @@ TEST_F(PlayerProcessTest, HeadlessRunEndsNormallyAfterTheAskedNumberOfFrames) {
 }
 
 // The real player on an X server: a 10-pixel step of the mouse leaves the show running, an 11-pixel jump ends it.
-TEST_F(PlayerProcessTest, UnderXvfbAnElevenPixelJumpEndsTheShowATenPixelStepDoesNot) {
+TEST_F(RunModeProcessTest, UnderXvfbAnElevenPixelJumpEndsTheShowATenPixelStepDoesNot) {
   if (!Installed("/usr/bin/Xvfb") || !Installed("/usr/bin/xdotool")) GTEST_SKIP() << "Xvfb and xdotool are needed";
   if (!SceneSetsUp(show)) GTEST_SKIP() << "the scene's set-up is not built yet: run mode ends before its loop";
 

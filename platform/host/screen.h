@@ -22,9 +22,10 @@ class Screen {
   virtual ~Screen() = default;
   // The desktop the windowed variant shares, in pixels.
   virtual void DesktopSize(int* width, int* height) = 0;
-  // The saver's window: its client area lies at (clientX, clientY) of the screen, clientWidth x clientHeight.
-  virtual void OpenWindow(const char* title, int clientX, int clientY, int clientWidth, int clientHeight,
-                          bool bordered) = 0;
+  // The saver's window: its client area lies at (clientX, clientY) of the screen, clientWidth x clientHeight;
+  // topmost: it stays above the other windows.
+  virtual void OpenWindow(const char* title, int clientX, int clientY, int clientWidth, int clientHeight, bool bordered,
+                          bool topmost) = 0;
   virtual void CloseWindow() = 0;
   // Exclusive mode: the screen becomes width x height, shown full screen; RestoreMode gives the desktop back.
   virtual bool SetMode(int width, int height) = 0;

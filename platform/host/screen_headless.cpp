@@ -21,7 +21,7 @@ class HeadlessScreen final : public Screen {
     *width = kDesktopWidth;
     *height = kDesktopHeight;
   }
-  void OpenWindow(const char*, int, int, int, int, bool) override {}
+  void OpenWindow(const char*, int, int, int, int, bool, bool) override {}
   void CloseWindow() override {}
   bool SetMode(int, int) override { return true; }
   void RestoreMode() override {}

@@ -58,12 +58,12 @@ class SdlScreen final : public Screen {
     }
   }
 
-  void OpenWindow(const char* title, int clientX, int clientY, int clientWidth, int clientHeight,
-                  bool bordered) override {
+  void OpenWindow(const char* title, int clientX, int clientY, int clientWidth, int clientHeight, bool bordered,
+                  bool topmost) override {
     CloseWindow();
     view_ = {clientX, clientY, clientWidth, clientHeight};
-    window_ =
-        SDL_CreateWindow(title, clientX, clientY, clientWidth, clientHeight, bordered ? 0 : SDL_WINDOW_BORDERLESS);
+    Uint32 flags = (bordered ? 0 : SDL_WINDOW_BORDERLESS) | (topmost ? SDL_WINDOW_ALWAYS_ON_TOP : 0);
+    window_ = SDL_CreateWindow(title, clientX, clientY, clientWidth, clientHeight, flags);
     if (!window_) return;
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);

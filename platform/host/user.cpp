@@ -271,7 +271,8 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD
     if (Screen* screen = GetScreen()) {
       int clientWidth = width - (f.right - f.left), clientHeight = height - (f.bottom - f.top);
       screen->OpenWindow(w.title.c_str(), x - f.left, y - f.top, clientWidth > 0 ? clientWidth : 1,
-                         clientHeight > 0 ? clientHeight : 1, (style & WS_CAPTION) == WS_CAPTION);
+                         clientHeight > 0 ? clientHeight : 1, (style & WS_CAPTION) == WS_CAPTION,
+                         (exStyle & WS_EX_TOPMOST) != 0);
     }
     g_screenWindow = handle;
     Send(handle, WM_SHOWWINDOW, TRUE, 0);

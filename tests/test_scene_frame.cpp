@@ -80,9 +80,9 @@ class SceneWholeFrame : public ::testing::Test {
     g_showHeader.textColorIndex = kTextIndex;
     std::strcpy(g_showHeader.message, "Quillbrook");
 
-    window = testsupport::MakePlainWindow();
-    ASSERT_NE(window, nullptr);
-    ASSERT_EQ(InitDisplay(window, 640, 480, 8, kDisplayFullScreen), 0);
+    // The run's own start: the saver window, the full-screen display, the clears, the scene.
+    ASSERT_TRUE(CreateSaverWindow(NULL, TRUE));
+    ASSERT_EQ(InitDisplay(g_saverWindow, 640, 480, 8, kDisplayFullScreen), 0);
     FillSurface(lpDDSBack, 0);
     FillSurface(lpDDSPrimary, 0);
     ASSERT_EQ(SetupScene(), 1);
@@ -113,7 +113,6 @@ class SceneWholeFrame : public ::testing::Test {
   }
 
   testsupport::Picture picture;
-  HWND window = NULL;
 };
 
 TEST_F(SceneWholeFrame, SetUpGivesTheShowsPaletteAndTheDarkestBackground) {
@@ -228,9 +227,6 @@ TEST_F(SceneWholeFrame, ThousandFramesAllocateNothing) {
   g_showHeader.scrollSpeed = 3;
   std::memset(g_showHeader.message, 'W', kMessageSize);
   StartFromSeedOne();
-  // Windows has its stock objects before any program runs; the stand-in makes its stock font on first use
-  // (SelectObject hands it back as the previous font), so it is made here, before the count.
-  GetStockObject(SYSTEM_FONT);
   scenetest::StartCountingAllocations();
   for (int f = 0; f < 1000; f++) RenderFrame();
   long counted = scenetest::StopCountingAllocations();

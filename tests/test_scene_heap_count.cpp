@@ -23,7 +23,7 @@ inline void Count() {
 }  // namespace
 
 #ifdef QB_TEST_UNDER_ASAN
-// The sanitizer runtime's hook interface (its header is not installed with every compiler).
+// Declared here: GCC's sanitizer runtime has the hook but does not install this header.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
                                                          void (*onFree)(const volatile void*));
 

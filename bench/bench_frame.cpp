@@ -63,8 +63,8 @@ void BM_RenderFrame(benchmark::State& state) {
     return;
   }
   for (auto _ : state) RenderFrame();
-  state.SetBytesProcessed(state.iterations() * (int64_t)(640 * 480 * 3 + kSprites * kSide * kSide +
-                                                        640 * g_textSize.cy));
+  state.SetBytesProcessed(state.iterations() *
+                          (int64_t)(640 * 480 * 3 + kSprites * kSide * kSide + 640 * g_textSize.cy));
   ReleaseScene();
   testsupport::ResetHostPlatform();
 }

@@ -234,4 +234,38 @@ TEST_F(SceneWholeFrame, ThousandFramesAllocateNothing) {
   EXPECT_EQ(host::testing::PresentedFrames() >= 1000, true);
 }
 
+TEST(SceneUndecodablePicture, TheShowStillRunsWithWhatWasLoaded) {
+  testsupport::ResetHostPlatform();
+  scenetest::ResetSceneState();
+  std::string path = testsupport::ScratchDirectory("scene-undecodable") + "/show.dat";
+  ASSERT_LT(path.size(), sizeof g_dataPath);
+  std::vector<uint8_t> junk(400, 0xAB);
+  FILE* out = fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(fwrite(junk.data(), 1, junk.size(), out), junk.size());
+  fclose(out);
+  std::strcpy(g_dataPath, path.c_str());
+  scenetest::SetImage(kW, kH, kKey);
+  ImageRecord& image = g_showHeader.images[0];
+  image.imageType = 'g';
+  image.dataOffset = 100;
+  image.dataLength = 300;
+  g_showHeader.spriteCount = 4;
+  g_showHeader.scrollSpeed = 5;
+  std::strcpy(g_showHeader.message, "still here");
+
+  ASSERT_TRUE(CreateSaverWindow(NULL, TRUE));
+  ASSERT_EQ(InitDisplay(g_saverWindow, 640, 480, 8, kDisplayFullScreen), 0);
+  EXPECT_EQ(SetupScene(), 1);
+  int before = host::testing::PresentedFrames();
+  for (int f = 0; f < 50; f++) RenderFrame();
+  EXPECT_EQ(host::testing::PresentedFrames() - before, 50);
+
+  ReleaseScene();
+  testsupport::ResetHostPlatform();
+  scenetest::ResetSceneState();
+  host::testing::ClearMessageBoxCalls();
+  g_dataPath[0] = 0;
+}
+
 }  // namespace

@@ -435,10 +435,14 @@ TEST_F(DisplayTest, ABlitThatDoesNotFitIsRefusedAndNothingIsDrawn) {
     HRESULT result;
   };
   const Case cases[] = {
-      {540, 380, {0, 0, 100, 100}, DD_OK},         {541, 380, {0, 0, 100, 100}, DDERR_INVALIDRECT},
-      {540, 381, {0, 0, 100, 100}, DDERR_INVALIDRECT}, {-1, 0, {0, 0, 100, 100}, DDERR_INVALIDRECT},
-      {0, -1, {0, 0, 10, 10}, DDERR_INVALIDRECT},   {0, 0, {0, 0, 101, 10}, DDERR_INVALIDRECT},
-      {0, 0, {-1, 0, 10, 10}, DDERR_INVALIDRECT},   {0, 0, {5, 5, 5, 10}, DDERR_INVALIDRECT},
+      {540, 380, {0, 0, 100, 100}, DD_OK},
+      {541, 380, {0, 0, 100, 100}, DDERR_INVALIDRECT},
+      {540, 381, {0, 0, 100, 100}, DDERR_INVALIDRECT},
+      {-1, 0, {0, 0, 100, 100}, DDERR_INVALIDRECT},
+      {0, -1, {0, 0, 10, 10}, DDERR_INVALIDRECT},
+      {0, 0, {0, 0, 101, 10}, DDERR_INVALIDRECT},
+      {0, 0, {-1, 0, 10, 10}, DDERR_INVALIDRECT},
+      {0, 0, {5, 5, 5, 10}, DDERR_INVALIDRECT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("at " + std::to_string(c.x) + "," + std::to_string(c.y));

@@ -82,7 +82,7 @@ struct Surface final : IDirectDrawSurface {
   size_t bytes = 0;
   bool video = false;
   bool primary = false;
-  Surface* back = nullptr;       // the front of a flip chain: its back buffer
+  Surface* back = nullptr;        // the front of a flip chain: its back buffer
   Surface* chainFront = nullptr;  // a back buffer: the front it goes with
   Palette* palette = nullptr;
   bool keyed = false;
@@ -104,8 +104,7 @@ struct Surface final : IDirectDrawSurface {
     if (!Busy()) QB_POISON(pixels, bytes);
   }
   bool Fits(const RECT& r) const {
-    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= width &&
-           r.bottom <= height;
+    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= width && r.bottom <= height;
   }
 
   ULONG AddRef() override { return ++refs; }
@@ -134,9 +133,7 @@ struct Device final : IDirectDraw {
   HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bpp) override;
 };
 
-void NoteRelease(const char* what, ULONG left) {
-  g_record.log.releases.push_back({what, left});
-}
+void NoteRelease(const char* what, ULONG left) { g_record.log.releases.push_back({what, left}); }
 
 const char* SurfaceKind(const Surface* s) {
   if (s->primary) return "primary";
@@ -401,7 +398,8 @@ HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD, HANDLE) {
   if (!desc || desc->dwSize != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
   RECT area = rect ? *rect : RECT{0, 0, width, height};
   if (!Fits(area)) return DDERR_INVALIDPARAMS;
-  if (dcOut) return DDERR_SURFACEBUSY;
+  // One lock at a time, as the real call refuses a second one while the first stands.
+  if (dcOut || locks > 0) return DDERR_SURFACEBUSY;
   locks++;
   Open();
   DWORD size = desc->dwSize;
@@ -422,7 +420,7 @@ HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD, HANDLE) {
 HRESULT Surface::Unlock(LPVOID) {
   HRESULT r;
   if (Injected(DDOp::Unlock, &r)) return r;
-  // Lock counting: an Unlock without its Lock is an error, not a no-op.
+  // An Unlock without its Lock is an error, not a no-op.
   if (locks == 0) return DDERR_NOTLOCKED;
   locks--;
   Close();
@@ -624,6 +622,5 @@ void SetFrameLimit(long frames) {
   g_screen.presents = 0;
   g_screen.closeRequested = false;
 }
-size_t SurfacePitch(IDirectDrawSurface* surface) { return (size_t) static_cast<Surface*>(surface)->pitch; }
 
 }  // namespace host::testing

@@ -9,10 +9,10 @@ namespace host {
 struct InputEvent {
   enum Kind { Motion, KeyDown, KeyUp, ButtonDown, ButtonUp, CloseRequest, FocusGained, FocusLost };
   Kind kind;
-  int x = 0, y = 0;   // Motion: client coordinates
-  WPARAM key = 0;     // KeyDown/KeyUp: the virtual-key code
-  bool alt = false;   // KeyDown/KeyUp: Alt held (system key)
-  int button = 0;     // ButtonDown/ButtonUp: 1 left, 2 middle, 3 right
+  int x = 0, y = 0;  // Motion: client coordinates
+  WPARAM key = 0;    // KeyDown/KeyUp: the virtual-key code
+  bool alt = false;  // KeyDown/KeyUp: Alt held (system key)
+  int button = 0;    // ButtonDown/ButtonUp: 1 left, 2 middle, 3 right
 };
 typedef void (*InputSink)(const InputEvent& event);
 

@@ -36,9 +36,7 @@ class HeadlessScreen final : public Screen {
   }
   void SetCursorVisible(bool visible) override { g_cursorVisible = visible; }
   void Pump(InputSink) override {}
-  void Wait(int milliseconds) override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-  }
+  void Wait(int milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 };
 
 }  // namespace

@@ -340,8 +340,7 @@ BOOL WINAPI TranslateMessage(const MSG* msg) {
   if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
   WPARAM key = msg->wParam, c = 0;
   if (key >= 'A' && key <= 'Z') c = key - 'A' + 'a';
-  if ((key >= '0' && key <= '9') || key == 0x20 || key == 0x08 || key == 0x09 || key == VK_RETURN ||
-      key == VK_ESCAPE)
+  if ((key >= '0' && key <= '9') || key == 0x20 || key == 0x08 || key == 0x09 || key == VK_RETURN || key == VK_ESCAPE)
     c = key;
   if (c) Post(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, c, msg->lParam);
   return TRUE;

@@ -137,11 +137,16 @@ class AboutProcess : public ::testing::Test {
     for (char** e = environ; *e; e++) {
       std::string entry = *e;
       if (entry.rfind("QB_HOST_SCREEN=", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0 ||
-          entry.rfind("PATH=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0)
+          entry.rfind("PATH=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+          entry.rfind("LSAN_OPTIONS=", 0) == 0)
         continue;
       env.push_back(entry);
     }
     const char* path = getenv("PATH");
+    // Under the sanitizers: the libraries behind the screen (X11, loaded and unloaded by SDL, and
+    // the session bus) keep allocations to the end of the process; the player's own code is checked
+    // for leaks by the in-process tests.
+    env.push_back("LSAN_OPTIONS=detect_leaks=0");
     env.push_back("DISPLAY=" + screen.display);
     env.push_back("PATH=" + browser + ":" + (path ? path : "/usr/bin:/bin"));
     std::vector<std::string> argv = {testsupport::PlayerPath()};

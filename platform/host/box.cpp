@@ -280,6 +280,13 @@ int KeyFromSdl(SDL_Keycode key) {
   return 0;
 }
 
+// Gives the video back; when nothing else of SDL is in use any more, SDL ends altogether, which
+// also closes its session-bus connection.
+void ReleaseVideo() {
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (SDL_WasInit(0) == 0) SDL_Quit();
+}
+
 bool RunOnScreen(State& s, const BoxFont& font, const std::function<void(int, HWND)>& command,
                  const std::function<bool()>& ended) {
   const Box& box = *s.box;
@@ -292,7 +299,7 @@ bool RunOnScreen(State& s, const BoxFont& font, const std::function<void(int, HW
   SDL_Window* window = SDL_CreateWindow(box.caption.c_str(), position, position, width, height,
                                         SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
   if (!window) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    ReleaseVideo();
     return false;
   }
   Uint32 windowId = SDL_GetWindowID(window);
@@ -362,7 +369,7 @@ bool RunOnScreen(State& s, const BoxFont& font, const std::function<void(int, HW
   CloseBoxFont(&captionFont);
   if (source) SDL_FreeSurface(source);
   SDL_DestroyWindow(window);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  ReleaseVideo();
   return true;
 }
 

@@ -1,5 +1,6 @@
 // Host stand-in for file calls on POSIX files: streams and the CreateFileA family.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -10,10 +11,20 @@
 #undef fopen
 
 namespace host {
+static bool IsDirectory(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 FILE* OpenStream(const char* name, const char* mode) {
   std::string path = HostPath(name);
   if (path.empty()) return nullptr;
-  return ::fopen(path.c_str(), mode);
+  FILE* stream = ::fopen(path.c_str(), mode);
+  if (stream && IsDirectory(fileno(stream))) {  // Windows opens no directory as a stream
+    fclose(stream);
+    return nullptr;
+  }
+  return stream;
 }
 }  // namespace host
 
@@ -25,6 +36,10 @@ HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTE
   if (path.empty()) return INVALID_HANDLE_VALUE;
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return INVALID_HANDLE_VALUE;
+  if (host::IsDirectory(fd)) {  // a directory needs a flag the system never passes
+    close(fd);
+    return INVALID_HANDLE_VALUE;
+  }
   return (HANDLE)(intptr_t)(fd + 1);  // never 0, never INVALID_HANDLE_VALUE
 }
 

@@ -93,10 +93,21 @@ UINT WINAPI GetSystemDirectoryA(LPSTR buffer, UINT size) {
 HMODULE WINAPI LoadLibraryA(LPCSTR name) {
   if (!name) return NULL;
   std::string path = host::HostPath(name);
-  // A bare name would make dlopen search; the system only ever names a full path, and the
-  // stand-in loads nothing else.
-  if (path.find('/') == std::string::npos) return NULL;
-  return (HMODULE)dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (path.find('/') != std::string::npos) return (HMODULE)dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // A bare name is searched as Windows searches it: the program's directory, the system
+  // directory, then the current directory; never through dlopen's own search.
+  char self[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string programDir = n > 0 ? std::string(self, (size_t)n) : std::string();
+  programDir = programDir.substr(0, programDir.rfind('/') == std::string::npos ? 0 : programDir.rfind('/'));
+  char cwd[PATH_MAX];
+  std::string current = getcwd(cwd, sizeof cwd) ? cwd : ".";
+  for (const std::string& dir : {programDir, host::g_systemDirectory, current}) {
+    if (dir.empty()) continue;
+    std::string candidate = dir + "/" + path;
+    if (access(candidate.c_str(), F_OK) == 0) return (HMODULE)dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+  }
+  return NULL;
 }
 
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {

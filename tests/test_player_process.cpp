@@ -1,0 +1,108 @@
+// The host player as a real process: the short modes and the run's refusals, with exit code 0.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/gif_maker.h"
+#include "tests/support/paths.h"
+#include "tests/support/process.h"
+#include "tools/show_writer.h"
+
+namespace {
+
+using testsupport::RunProcess;
+
+const std::vector<std::string> kHeadless = {"QB_HOST_SCREEN=headless", "QB_HOST_FRAMES=3"};
+
+// The message boxes a run showed, in order, from the stand-in's stderr lines.
+std::vector<std::string> BoxTexts(const std::string& err) {
+  std::vector<std::string> texts;
+  const std::string marker = "text \"";
+  for (size_t at = err.find("message box:"); at != std::string::npos; at = err.find("message box:", at + 1)) {
+    size_t from = err.find(marker, at) + marker.size();
+    texts.push_back(err.substr(from, err.find('"', from) - from));
+  }
+  return texts;
+}
+
+showwriter::Bytes SmallGif() {
+  return testsupport::EncodeGif(testsupport::MakePicture(16, 12, 8, false));
+}
+
+std::string MakeShow(const std::string& dir, const std::string& name, const showwriter::ShowSettings& settings) {
+  std::string path = dir + "/" + name;
+  EXPECT_TRUE(showwriter::WriteShow(testsupport::PlayerPath(), path, settings, SmallGif()));
+  return path;
+}
+
+showwriter::ShowSettings SmallShow() {
+  showwriter::ShowSettings settings;
+  settings.image = {16, 12, 250, 'g'};
+  return settings;
+}
+
+struct ModeRun {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::vector<std::string> boxes;
+};
+
+class PlayerModeTest : public ::testing::TestWithParam<ModeRun> {};
+
+TEST_P(PlayerModeTest, EndsWithExitCodeZero) {
+  std::vector<std::string> argv = {testsupport::PlayerPath()};
+  argv.insert(argv.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+  auto result = RunProcess(argv, kHeadless, 20);
+  ASSERT_TRUE(result.exited) << result.err;
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(BoxTexts(result.err), GetParam().boxes) << result.err;
+}
+
+// The bare player carries no show block, so a run can only say "corrupt header".
+INSTANTIATE_TEST_SUITE_P(Table, PlayerModeTest,
+                         ::testing::Values(ModeRun{"Preview", {"/p", "123"}, {}},
+                                           ModeRun{"PasswordWithoutProvider", {"/a", "123"}, {}},
+                                           ModeRun{"RunWithoutBlock", {"/s"}, {"corrupt header"}},
+                                           ModeRun{"RunUpperCase", {"/S"}, {"corrupt header"}},
+                                           ModeRun{"WindowedRunWithoutBlock", {"ws"}, {"corrupt header"}}),
+                         [](const ::testing::TestParamInfo<ModeRun>& info) { return std::string(info.param.name); });
+
+TEST(PlayerProcessTest, SignatureDifferingInCaseSaysCorruptHeader) {
+  std::string dir = testsupport::ScratchDirectory("process");
+  showwriter::ShowSettings settings = SmallShow();
+  settings.signature = "QuillbrookanimatoR";
+  std::string show = MakeShow(dir, "show", settings);
+  auto result = RunProcess({show, "/s"}, kHeadless, 20);
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(BoxTexts(result.err), std::vector<std::string>{"corrupt header"});
+}
+
+// Started through PATH, the player still reads the show appended to its own file.
+TEST(PlayerProcessTest, FindsItsOwnFileWhenStartedThroughPath) {
+  std::string dir = testsupport::ScratchDirectory("process");
+  MakeShow(dir, "quillbrook-show-through-path", SmallShow());
+  auto result = RunProcess({"/usr/bin/env", "PATH=" + dir + ":/usr/bin:/bin", "quillbrook-show-through-path", "/s"},
+                           kHeadless, 20, "/");
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.exitCode, 0);
+  for (const std::string& box : BoxTexts(result.err)) {
+    EXPECT_NE(box, "corrupt header");
+    EXPECT_NE(box, "error opening file");
+  }
+}
+
+TEST(PlayerProcessTest, DevelopmentBuildWithoutDataFile) {
+  std::string dir = testsupport::ScratchDirectory("process");
+  std::string player = dir + "/saver";
+  showwriter::Bytes bytes;
+  ASSERT_TRUE(showwriter::ReadFile(testsupport::DevPlayerPath(), bytes));
+  ASSERT_TRUE(showwriter::WriteFileAtomically(player, bytes, 0755));
+  auto result = RunProcess({player, "/s"}, kHeadless, 20);
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(BoxTexts(result.err), (std::vector<std::string>{"error opening file", "corrupt header"}));
+}
+
+}  // namespace

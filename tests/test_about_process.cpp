@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,13 +32,16 @@ constexpr int kLastDisplay = 39;
 
 bool Executable(const char* path) { return access(path, X_OK) == 0; }
 
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd = -1) {
+// Starts a program with exactly env; its output goes to errorFile (or nowhere), keepFd stays open.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd = -1,
+            const std::string& errorFile = "") {
   pid_t pid = fork();
   if (pid == 0) {
     int devnull = open("/dev/null", O_RDWR);
+    int err = errorFile.empty() ? devnull : open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(devnull, 0);
-    dup2(devnull, 1);
-    dup2(devnull, 2);
+    dup2(err < 0 ? devnull : err, 1);
+    dup2(err < 0 ? devnull : err, 2);
     for (int fd = 3; fd < 256; fd++)
       if (fd != keepFd) close(fd);
     std::vector<char*> args, envp;
@@ -151,7 +156,14 @@ class AboutProcess : public ::testing::Test {
     env.push_back("PATH=" + browser + ":" + (path ? path : "/usr/bin:/bin"));
     std::vector<std::string> argv = {testsupport::PlayerPath()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    player = Spawn(argv, env);
+    playerOutput = browser + "/player-output.txt";
+    player = Spawn(argv, env, -1, playerOutput);
+  }
+
+  // What the player printed, for the message of a failed expectation.
+  std::string PlayerOutput() {
+    std::ifstream in(playerOutput);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
 
   testsupport::ProcessResult Xdotool(const std::vector<std::string>& arguments) {
@@ -218,6 +230,7 @@ class AboutProcess : public ::testing::Test {
   VirtualScreen screen;
   std::string browser;
   pid_t player = -1;
+  std::string playerOutput;
 };
 
 class ConfigureMode : public AboutProcess, public ::testing::WithParamInterface<std::vector<std::string>> {};
@@ -230,7 +243,7 @@ TEST_P(ConfigureMode, ShowsTheAboutBoxAtTheTopLeftAndEndsWithZeroOnOk) {
   EXPECT_EQ(g.x, 0);
   EXPECT_EQ(g.y, 0);
   ASSERT_TRUE(Xdotool({"key", "Return"}).exited);
-  EXPECT_EQ(WaitForExit(player, 10), 0);
+  EXPECT_EQ(WaitForExit(player, 10), 0) << PlayerOutput();
   player = -1;
   EXPECT_TRUE(testsupport::RecordedBrowserCalls(browser).empty());
 }
@@ -255,7 +268,7 @@ TEST_F(AboutProcess, EscAndTheCloseButtonLeaveItOpenVisitSiteOpensThePage) {
   EXPECT_EQ(calls[0], std::vector<std::string>{QB_SITE_PAGE});
   EXPECT_TRUE(StillRunning(player)) << "Visit Site must leave the dialog open";
   Xdotool({"key", "Tab", "Return"});
-  EXPECT_EQ(WaitForExit(player, 10), 0);
+  EXPECT_EQ(WaitForExit(player, 10), 0) << PlayerOutput();
   player = -1;
   EXPECT_EQ(testsupport::RecordedBrowserCalls(browser).size(), 1u);
 }
@@ -294,7 +307,7 @@ TEST_F(AboutProcess, ButtonsAreDrawnWhereTheTemplatePutsThem) {
   EXPECT_EQ(at(visitLeft, buttonMiddle), 0xFFFFFFu) << "Visit Site's raised left edge";
   EXPECT_EQ(at(visitLeft - 1, buttonMiddle), 0xC0C0C0u) << "dialog face left of Visit Site";
   Xdotool({"key", "Return"});
-  EXPECT_EQ(WaitForExit(player, 10), 0);
+  EXPECT_EQ(WaitForExit(player, 10), 0) << PlayerOutput();
   player = -1;
 }
 

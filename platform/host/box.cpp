@@ -303,6 +303,17 @@ bool RunOnScreen(State& s, const BoxFont& font, const std::function<void(int, HW
     return false;
   }
   Uint32 windowId = SDL_GetWindowID(window);
+  // The box is drawn in software: an accelerated framebuffer would have SDL create the X window
+  // anew under a new id, after it has been shown (and found by its name). The setting is read only
+  // when the window's surface is made, and is given back at once.
+  const char* acceleration = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+  std::string savedAcceleration = acceleration ? acceleration : "";
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_GetWindowSurface(window);
+  if (acceleration)
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, savedAcceleration.c_str());
+  else
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
   Canvas canvas(width, height);
   SDL_Surface* source =
       SDL_CreateRGBSurfaceWithFormatFrom(canvas.pixels.data(), width, height, 8, width, SDL_PIXELFORMAT_INDEX8);

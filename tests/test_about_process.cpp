@@ -82,8 +82,8 @@ class VirtualScreen {
     for (int n = kFirstDisplay; n <= kLastDisplay; n++) {
       int fds[2];
       if (pipe(fds) != 0) return false;
-      pid_t pid = Spawn({kXvfb, ":" + std::to_string(n), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                         "-displayfd", std::to_string(fds[1])},
+      pid_t pid = Spawn({kXvfb, ":" + std::to_string(n), "-screen", "0", "640x480x24", "-nolisten", "tcp", "-displayfd",
+                         std::to_string(fds[1])},
                         {}, fds[1]);
       close(fds[1]);
       std::string answer;
@@ -141,9 +141,8 @@ class AboutProcess : public ::testing::Test {
     std::vector<std::string> env;
     for (char** e = environ; *e; e++) {
       std::string entry = *e;
-      if (entry.rfind("QB_HOST_SCREEN=", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0 ||
-          entry.rfind("PATH=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-          entry.rfind("LSAN_OPTIONS=", 0) == 0)
+      if (entry.rfind("QB_HOST_SCREEN=", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("PATH=", 0) == 0 ||
+          entry.rfind("WAYLAND_DISPLAY=", 0) == 0 || entry.rfind("LSAN_OPTIONS=", 0) == 0)
         continue;
       env.push_back(entry);
     }
@@ -310,5 +309,32 @@ TEST_F(AboutProcess, ButtonsAreDrawnWhereTheTemplatePutsThem) {
   EXPECT_EQ(WaitForExit(player, 10), 0) << PlayerOutput();
   player = -1;
 }
+
+}  // namespace
+
+namespace {
+
+class DrawnMessageBox : public AboutProcess, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DrawnMessageBox, IsDrawnMidScreenAndClosedByTheKey) {
+  // The bare player carries no show: its run mode says "corrupt header" and ends.
+  StartPlayer({"/s"});
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool drawn = false;
+  while (!drawn && std::chrono::steady_clock::now() < deadline && StillRunning(player)) {
+    int width = 0;
+    std::vector<uint32_t> shot = Screenshot(&width);
+    // A caption bar crossing the middle column above the screen's centre.
+    for (int y = 100; y < 240 && !shot.empty() && !drawn; y++) drawn = shot[(size_t)y * width + 320] == 0x000080;
+    if (!drawn) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(drawn) << "no message box appeared: " << PlayerOutput();
+  Xdotool({"key", GetParam()});
+  EXPECT_EQ(WaitForExit(player, 10), 0) << PlayerOutput();
+  player = -1;
+  EXPECT_EQ(PlayerOutput(), "message box: caption \"\" text \"corrupt header\"\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, DrawnMessageBox, ::testing::Values("Return", "Escape", "space"));
 
 }  // namespace

@@ -30,7 +30,7 @@ constexpr int kFallbackBaseUnitX = 6;
 constexpr int kFallbackBaseUnitY = 13;
 
 enum Colour : BYTE { kBlack, kWhite, kFace, kShadow, kCaptionBlue, kLight };
-const PALETTEENTRY kColours[] = {{0, 0, 0, 0},     {255, 255, 255, 0}, {192, 192, 192, 0},
+const PALETTEENTRY kColours[] = {{0, 0, 0, 0},       {255, 255, 255, 0}, {192, 192, 192, 0},
                                  {128, 128, 128, 0}, {0, 0, 128, 0},     {223, 223, 223, 0}};
 constexpr int kColourCount = sizeof kColours / sizeof kColours[0];
 
@@ -101,8 +101,8 @@ void Text(Canvas& c, const BoxFont& font, int x, int y, const std::string& text,
 // What the box's input is doing: the focused control and a button held down by the mouse.
 struct State {
   const Box* box = nullptr;
-  int focus = -1;           // index of the focused control, -1: none
-  int pressed = -1;         // index of the button the mouse holds, kPressedClose, or -1
+  int focus = -1;    // index of the focused control, -1: none
+  int pressed = -1;  // index of the button the mouse holds, kPressedClose, or -1
   bool pressedInside = false;
   static constexpr int kPressedClose = -2;
 };
@@ -473,8 +473,8 @@ std::vector<std::string> WrapText(const BoxFont& font, const std::string& text, 
 
 bool RunBox(const Box& box, const BoxFont& font, const std::function<void(int, HWND)>& command,
             const std::function<bool()>& ended) {
-  testing::DialogLayout layout{box.caption, box.centredOnScreen, box.clientWidth, box.clientHeight,
-                               box.baseUnitX, box.baseUnitY, {}};
+  testing::DialogLayout layout{
+      box.caption, box.centredOnScreen, box.clientWidth, box.clientHeight, box.baseUnitX, box.baseUnitY, {}};
   for (const BoxControl& control : box.controls)
     layout.controls.push_back(
         {control.id, control.kind == BoxControl::kButton, control.rect, control.text, control.defaultButton});

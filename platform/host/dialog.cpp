@@ -164,13 +164,13 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND, DLGPROC pro
       break;
     }
   proc(handle, WM_INITDIALOG, (WPARAM)firstFocus, param);
-  bool shown = active.ended || host::RunBox(
-                                   box, font,
-                                   [&](int id, HWND control) {
-                                     proc(handle, WM_COMMAND, (WPARAM)(((DWORD)host::kBnClicked << 16) | (WORD)id),
-                                          (LPARAM)control);
-                                   },
-                                   [&] { return active.ended; });
+  bool shown = active.ended ||
+               host::RunBox(
+                   box, font,
+                   [&](int id, HWND control) {
+                     proc(handle, WM_COMMAND, (WPARAM)(((DWORD)host::kBnClicked << 16) | (WORD)id), (LPARAM)control);
+                   },
+                   [&] { return active.ended; });
   host::g_dialogs.pop_back();
   host::CloseBoxFont(&font);
   return shown ? active.result : -1;

@@ -251,19 +251,19 @@ INSTANTIATE_TEST_SUITE_P(Switches, ConfigureMode,
                          ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"/c"},
                                            std::vector<std::string>{"/c:123"}, std::vector<std::string>{"/P"}));
 
-TEST_F(AboutProcess, EscAndTheCloseButtonLeaveItOpenVisitSiteOpensThePage) {
+TEST_F(AboutProcess, EscAltF4AndTheCloseButtonLeaveItOpenVisitSiteOpensThePage) {
   StartPlayer({"/c"});
   std::string window = WaitForDialog();
   ASSERT_FALSE(window.empty()) << "no About box appeared";
   Geometry g = WindowGeometry(window);
   ASSERT_GT(g.width, 40);
-  Xdotool({"key", "Escape"});
+  Xdotool({"key", "Escape", "alt+F4"});
   // The close button at the caption's right end.
   Xdotool({"mousemove", "--window", window, std::to_string(g.width - 13), "12", "click", "1"});
   // Still open: Tab moves the focus to Visit Site and Space presses it.
   Xdotool({"key", "Tab", "space"});
   auto calls = testsupport::WaitForBrowserCalls(browser, 1);
-  ASSERT_EQ(calls.size(), 1u) << "the dialog did not survive Esc and the close button";
+  ASSERT_EQ(calls.size(), 1u) << "the dialog did not survive Esc, Alt+F4 and the close button";
   EXPECT_EQ(calls[0], std::vector<std::string>{QB_SITE_PAGE});
   EXPECT_TRUE(StillRunning(player)) << "Visit Site must leave the dialog open";
   Xdotool({"key", "Tab", "Return"});

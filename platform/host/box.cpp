@@ -347,7 +347,11 @@ bool RunOnScreen(State& s, const BoxFont& font, const std::function<void(int, HW
         break;
       case SDL_KEYDOWN:
         // A held key presses once: its repeats would open the page again and again.
-        if (e.key.windowID == windowId && !e.key.repeat)
+        if (e.key.windowID != windowId || e.key.repeat) break;
+        // Alt+F4 closes a window as its close button does.
+        if (e.key.keysym.sym == SDLK_F4 && (e.key.keysym.mod & KMOD_ALT))
+          command(IDCANCEL, nullptr);
+        else
           Key(s, KeyFromSdl(e.key.keysym.sym), (e.key.keysym.mod & KMOD_SHIFT) != 0, command);
         break;
       case SDL_MOUSEBUTTONDOWN:

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -272,7 +273,7 @@ TEST_F(AboutProcess, EscAltF4AndTheCloseButtonLeaveItOpenVisitSiteOpensThePage) 
   EXPECT_EQ(testsupport::RecordedBrowserCalls(browser).size(), 1u);
 }
 
-TEST_F(AboutProcess, ButtonsAreDrawnWhereTheTemplatePutsThem) {
+TEST_F(AboutProcess, ButtonsAndTextAreDrawnWhereTheTemplatePutsThem) {
   StartPlayer({"/c"});
   std::string window = WaitForDialog();
   ASSERT_FALSE(window.empty()) << "no About box appeared";
@@ -305,6 +306,29 @@ TEST_F(AboutProcess, ButtonsAreDrawnWhereTheTemplatePutsThem) {
   EXPECT_EQ(at(okLeft - 1, buttonMiddle), 0xC0C0C0u) << "dialog face left of OK";
   EXPECT_EQ(at(visitLeft, buttonMiddle), 0xFFFFFFu) << "Visit Site's raised left edge";
   EXPECT_EQ(at(visitLeft - 1, buttonMiddle), 0xC0C0C0u) << "dialog face left of Visit Site";
+
+  // The text's seven lines, one font height each, from the static control's top: the odd ones
+  // hold text centred in the control, the even ones are empty.
+  int textLeft = frame + dlu(13, bx, 4), textRight = textLeft + dlu(167, bx, 4);
+  int textTop = clientTop + dlu(7, by, 8);
+  for (int line = 0; line < 7; line++) {
+    SCOPED_TRACE("line " + std::to_string(line + 1));
+    int left = textRight, right = textLeft - 1;
+    for (int y = textTop + line * by; y < textTop + (line + 1) * by; y++)
+      for (int x = textLeft; x < textRight; x++)
+        if (at(x, y) == 0x000000u) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    if (line % 2 == 1) {
+      EXPECT_GT(left, right) << "an empty line has ink";
+      continue;
+    }
+    ASSERT_LE(left, right) << "no text on this line";
+    int gapLeft = left - textLeft, gapRight = textRight - 1 - right;
+    // Glyphs' side bearings and the halving leave a pixel or two either way.
+    EXPECT_LE(std::abs(gapLeft - gapRight), 3) << "not centred: " << gapLeft << " left, " << gapRight << " right";
+  }
   Xdotool({"key", "Return"});
   EXPECT_EQ(WaitForExit(player, 10), 0) << PlayerOutput();
   player = -1;

@@ -79,7 +79,17 @@ bool StillRunning(pid_t pid) {
 // An Xvfb of its own, 640 x 480 at 24 bits; -displayfd tells when it is ready.
 class VirtualScreen {
  public:
+  // Takes the first free display of the range; while all are taken (by tests running beside this
+  // one, or servers still going away), tries again until the deadline.
   bool Start() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (TryRange()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  bool TryRange() {
     for (int n = kFirstDisplay; n <= kLastDisplay; n++) {
       int fds[2];
       if (pipe(fds) != 0) return false;
@@ -178,10 +188,16 @@ class AboutProcess : public ::testing::Test {
     while (std::chrono::steady_clock::now() < deadline) {
       auto found = Xdotool({"search", "--onlyvisible", "--name", "^The QuillbrookAnimator$"});
       if (found.exited && found.exitCode == 0 && !found.out.empty()) return found.out.substr(0, found.out.find('\n'));
+      lastSearch = found.err;
       if (!StillRunning(player)) return "";
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return "";
+  }
+
+  // The screen's window tree, for the message of a failed expectation.
+  std::string Windows() {
+    return testsupport::RunProcess({"/usr/bin/xwininfo", "-root", "-tree", "-display", screen.display}, {}, 10).out;
   }
 
   Geometry WindowGeometry(const std::string& window) {
@@ -231,6 +247,7 @@ class AboutProcess : public ::testing::Test {
   std::string browser;
   pid_t player = -1;
   std::string playerOutput;
+  std::string lastSearch;  // what xdotool said when it last found nothing
 };
 
 class ConfigureMode : public AboutProcess, public ::testing::WithParamInterface<std::vector<std::string>> {};
@@ -238,7 +255,7 @@ class ConfigureMode : public AboutProcess, public ::testing::WithParamInterface<
 TEST_P(ConfigureMode, ShowsTheAboutBoxAtTheTopLeftAndEndsWithZeroOnOk) {
   StartPlayer(GetParam());
   std::string window = WaitForDialog();
-  ASSERT_FALSE(window.empty()) << "no About box appeared";
+  ASSERT_FALSE(window.empty()) << "no About box appeared: " << PlayerOutput() << lastSearch << Windows();
   Geometry g = WindowGeometry(window);
   EXPECT_EQ(g.x, 0);
   EXPECT_EQ(g.y, 0);
@@ -255,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Switches, ConfigureMode,
 TEST_F(AboutProcess, EscAltF4AndTheCloseButtonLeaveItOpenVisitSiteOpensThePage) {
   StartPlayer({"/c"});
   std::string window = WaitForDialog();
-  ASSERT_FALSE(window.empty()) << "no About box appeared";
+  ASSERT_FALSE(window.empty()) << "no About box appeared: " << PlayerOutput() << lastSearch << Windows();
   Geometry g = WindowGeometry(window);
   ASSERT_GT(g.width, 40);
   Xdotool({"key", "Escape", "alt+F4"});
@@ -276,7 +293,7 @@ TEST_F(AboutProcess, EscAltF4AndTheCloseButtonLeaveItOpenVisitSiteOpensThePage) 
 TEST_F(AboutProcess, ButtonsAndTextAreDrawnWhereTheTemplatePutsThem) {
   StartPlayer({"/c"});
   std::string window = WaitForDialog();
-  ASSERT_FALSE(window.empty()) << "no About box appeared";
+  ASSERT_FALSE(window.empty()) << "no About box appeared: " << PlayerOutput() << lastSearch << Windows();
   Geometry g = WindowGeometry(window);
   // The frame is 3 pixels, the caption 19 with its line; the client area is 188 x 106 dialog units,
   // so 47 times the horizontal base unit wide.
@@ -352,7 +369,7 @@ TEST_P(DrawnMessageBox, IsDrawnMidScreenAndClosedByTheKey) {
     for (int y = 100; y < 240 && !shot.empty() && !drawn; y++) drawn = shot[(size_t)y * width + 320] == 0x000080;
     if (!drawn) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  ASSERT_TRUE(drawn) << "no message box appeared: " << PlayerOutput();
+  ASSERT_TRUE(drawn) << "no message box appeared: " << PlayerOutput() << Windows();
   Xdotool({"key", GetParam()});
   EXPECT_EQ(WaitForExit(player, 10), 0) << PlayerOutput();
   player = -1;

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -292,13 +293,17 @@ bool RunOnScreen(State& s, const BoxFont& font, const std::function<void(int, HW
   const Box& box = *s.box;
   // The player ends on SIGTERM and SIGINT as any program does; SDL would turn them into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    fprintf(stderr, "host: no screen for \"%s\": %s\n", box.caption.c_str(), SDL_GetError());
+    return false;
+  }
   int width = box.clientWidth + 2 * kFrame;
   int height = box.clientHeight + kClientTop + kFrame;
   int position = box.centredOnScreen ? (int)SDL_WINDOWPOS_CENTERED : 0;
   SDL_Window* window = SDL_CreateWindow(box.caption.c_str(), position, position, width, height,
                                         SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
   if (!window) {
+    fprintf(stderr, "host: no window for \"%s\": %s\n", box.caption.c_str(), SDL_GetError());
     ReleaseVideo();
     return false;
   }
@@ -338,7 +343,13 @@ bool RunOnScreen(State& s, const BoxFont& font, const std::function<void(int, HW
 
   while (!ended()) {
     SDL_Event e;
-    if (!SDL_WaitEventTimeout(&e, 100)) continue;
+    // Polled, not waited for: SDL's wait wakes itself through an event sent to the window on a
+    // second X connection, which can arrive after the window has gone, and an X error ends the
+    // process. A box is up only briefly; 10 ms between looks costs nothing.
+    if (!SDL_PollEvent(&e)) {
+      SDL_Delay(10);
+      continue;
+    }
     switch (e.type) {
       case SDL_WINDOWEVENT:
         if (e.window.windowID != windowId) break;

@@ -1,6 +1,7 @@
 // The host player as a process: run mode without a display, a measured headless run, and mouse input under Xvfb.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,10 +69,14 @@ class Child {
     if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
   }
+  // Asked to end first, so that a server removes its socket and lock; killed if it does not.
   ~Child() {
     if (pid_ > 0 && !Exited(0)) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
+      kill(pid_, SIGTERM);
+      if (!Exited(5)) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+      }
     }
   }
   bool Started() const { return pid_ > 0; }
@@ -148,20 +154,32 @@ TEST_F(RunModeProcessTest, UnderXvfbAnElevenPixelJumpEndsTheShowATenPixelStepDoe
   if (!Installed("/usr/bin/Xvfb") || !Installed("/usr/bin/xdotool")) GTEST_SKIP() << "Xvfb and xdotool are needed";
   if (!SceneSetsUp(show)) GTEST_SKIP() << "the scene's set-up is not built yet: run mode ends before its loop";
 
-  // A display number of this test's own that no server holds. Without -noreset the server would reset
-  // (and centre the pointer) whenever its last client, such as one xdotool call, disconnects.
-  int number = 14;
-  while (number < 20 && access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0) number++;
-  ASSERT_LT(number, 20) << "no free display number";
-  std::string display = ":" + std::to_string(number);
-  Child server({"/usr/bin/Xvfb", display, "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset"},
-               EnvironmentWith({}));
-  ASSERT_TRUE(server.Started());
-  std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-  auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (access(socket.c_str(), F_OK) != 0 && Clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_EQ(access(socket.c_str(), F_OK), 0) << "Xvfb did not come up";
+  // An Xvfb of this test's own on the first free number of its range: -displayfd answers once it is ready,
+  // and a server that finds its number taken ends at once. Without -noreset the server would reset (and
+  // centre the pointer) whenever its last client, such as one xdotool call, disconnects.
+  std::unique_ptr<Child> server;
+  std::string display;
+  for (int number = 14; number <= 19 && display.empty(); number++) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    server.reset(new Child({"/usr/bin/Xvfb", ":" + std::to_string(number), "-screen", "0", "640x480x24", "-nolisten",
+                            "tcp", "-noreset", "-displayfd", std::to_string(ready[1])},
+                           EnvironmentWith({})));
+    close(ready[1]);
+    std::string answer;
+    pollfd p = {ready[0], POLLIN, 0};
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (answer.find('\n') == std::string::npos && Clock::now() < deadline) {
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buffer[16];
+      ssize_t got = read(ready[0], buffer, sizeof buffer);
+      if (got <= 0) break;
+      answer.append(buffer, (size_t)got);
+    }
+    close(ready[0]);
+    if (answer.find('\n') != std::string::npos) display = ":" + std::to_string(number);
+  }
+  ASSERT_FALSE(display.empty()) << "no free display among :14 to :19";
 
   std::vector<std::string> x = {"DISPLAY=" + display};
   auto xdotool = [&](std::vector<std::string> args) {
@@ -174,7 +192,7 @@ TEST_F(RunModeProcessTest, UnderXvfbAnElevenPixelJumpEndsTheShowATenPixelStepDoe
   Child player({show, "/s"}, EnvironmentWith({"DISPLAY=" + display, "QB_HOST_SCREEN", "QB_HOST_FRAMES"}));
   ASSERT_TRUE(player.Started());
   bool shown = false;
-  deadline = Clock::now() + std::chrono::seconds(10);
+  auto deadline = Clock::now() + std::chrono::seconds(10);
   while (!shown && Clock::now() < deadline && !player.Exited(0)) {
     shown = xdotool({"search", "--onlyvisible", "--name", "^QuillbrookAnimator$"}).exitCode == 0;
     if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));

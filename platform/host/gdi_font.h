@@ -1,0 +1,76 @@
+// Host stand-in internals: GDI objects, and a font realised as a FreeType face with its glyphs cached.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win32.h"
+
+namespace host {
+
+enum class GdiKind { Brush, Font };
+
+struct GdiObject {
+  GdiKind kind;
+  bool stock = false;  // stock objects outlive DeleteObject, as on Windows
+  explicit GdiObject(GdiKind k) : kind(k) {}
+  virtual ~GdiObject() = default;
+};
+
+struct Brush : GdiObject {
+  COLORREF color;
+  explicit Brush(COLORREF c) : GdiObject(GdiKind::Brush), color(c) {}
+};
+
+// One cached glyph: its monochrome bitmap as a mask of 0x00/0xFF bytes, each row padded with 0x00 to whole
+// 8-byte words (so that drawing blends a word at a time), where it sits against the pen and the baseline,
+// and how far it moves the pen.
+struct Glyph {
+  int32_t left = 0;     // first column, from the pen position
+  int32_t top = 0;      // first row, upwards from the baseline
+  int32_t width = 0;    // columns of the mask
+  int32_t rows = 0;     // rows of the mask
+  int32_t stride = 0;   // bytes from one mask row to the next: width rounded up to whole 8-byte words
+  int32_t advance = 0;  // whole pixels the pen moves by
+  size_t offset = 0;    // start of the mask in Font::masks
+};
+
+struct Font : GdiObject {
+  // The request as CreateFontA received it.
+  int height = 0;
+  int weight = 400;
+  bool italic = false;
+  std::string face;
+
+  // The realisation, made once: the fontconfig match, the size and every glyph of the 256 byte values.
+  bool realised = false;
+  bool usable = false;  // false when no font file could be loaded: text calls then fail
+  std::string family;   // family of the matched file
+  std::string file;
+  int pixelsPerEm = 0;
+  int ascent = 0;
+  int descent = 0;
+  int minLeft = 0;  // the most negative glyph left offset, for skipping glyphs past the right edge
+  Glyph glyphs[256];
+  std::vector<uint8_t> masks;
+
+  Font() : GdiObject(GdiKind::Font) {}
+  int CellHeight() const { return ascent + descent; }
+};
+
+// Realises the font if it is not yet: matches the face, sizes it, renders and caches the glyphs.
+// Returns font->usable.
+bool RealiseFont(Font* font);
+
+// The Unicode character of a Windows-1252 byte.
+uint32_t UnicodeOfWindows1252(uint8_t byte);
+
+// The object behind a handle, or null when the handle is not a live GDI object of this stand-in.
+GdiObject* LookUpObject(const void* handle);
+
+// The font a device context draws with: the selected one if it is still alive, else the default font.
+Font* FontOf(const void* selected);
+
+}  // namespace host

@@ -1,0 +1,765 @@
+// The Windows player end to end under Wine: what a user sees on the screen and does with it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "tests/support/gif_maker.h"
+#include "tests/support/paths.h"
+#include "tools/show_writer.h"
+#include "tests/wine/session.h"
+
+namespace {
+
+using namespace winetest;
+using testsupport::Picture;
+
+const char kSaverTitle[] = "^QuillbrookAnimator$";
+const char kAboutTitle[] = "^The QuillbrookAnimator$";
+constexpr long kPlayerSize = 53248;  // 0xD000: where show files made for the delivered player put their block
+
+std::string PlayerPath() { return WindowsBuildDirectory() + "/QuillbrookAnimator.scr"; }
+std::string DevPlayerPath() { return WindowsBuildDirectory() + "/QuillbrookAnimatorDev.scr"; }
+
+long FileSize(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? (long)info.st_size : -1;
+}
+
+std::string MissingPlayers() {
+  std::string missing;
+  for (const std::string& path : {PlayerPath(), DevPlayerPath()})
+    if (FileSize(path) < 0) missing += " " + path;
+  if (missing.empty()) return "";
+  return "the Windows players are missing:" + missing +
+         " (build them with: cmake --preset windows && cmake --build build/windows, or point "
+         "QB_WINDOWS_BUILD_DIR at their directory)";
+}
+
+// A value of the Windows build's CMake cache, or fallback when the cache does not hold it.
+std::string WindowsBuildSetting(const std::string& name, const std::string& fallback) {
+  std::ifstream cache(WindowsBuildDirectory() + "/CMakeCache.txt");
+  std::string line;
+  while (std::getline(cache, line))
+    if (line.rfind(name + ":", 0) == 0 && line.find('=') != std::string::npos) return line.substr(line.find('=') + 1);
+  return fallback;
+}
+
+// A feature of the player counts as built when the platform calls it cannot do without are
+// linked into the player; until then the cases that need it are skipped, never passed.
+struct Feature {
+  const char* name;
+  std::vector<const char*> imports;
+};
+const Feature kSaverWindow = {"the saver window and its main loop",
+                              {"user32.dll!CreateWindowExA", "user32.dll!PeekMessageA", "user32.dll!SetTimer"}};
+const Feature kSceneSetup = {"the scene set-up", {"gdi32.dll!CreateFontA"}};
+const Feature kImageLoading = {"the GIF decoder and palette loader", {"kernel32.dll!ReadFile"}};
+const Feature kBanner = {"the text banner", {"gdi32.dll!TextOutA"}};
+
+const ImportTable& PlayerImports() {
+  static ImportTable table;
+  static bool read = false;
+  if (!read) {
+    read = true;
+    std::string error;
+    ReadImports(PlayerPath(), table, error);
+  }
+  return table;
+}
+
+// Empty when every feature is built, else the reason to skip.
+std::string MissingFeatures(const std::vector<Feature>& features) {
+  std::string missing;
+  for (const Feature& feature : features)
+    for (const char* import : feature.imports)
+      if (!PlayerImports().functions.count(import)) {
+        missing += std::string(missing.empty() ? "" : "; ") + feature.name + " (the player does not import " +
+                   import + " yet)";
+        break;
+      }
+  return missing;
+}
+
+#define REQUIRE_FEATURES(...)                                           \
+  do {                                                                  \
+    std::string missing_ = MissingFeatures({__VA_ARGS__});              \
+    if (!missing_.empty()) GTEST_SKIP() << "not built yet: " << missing_;        \
+  } while (0)
+
+// The show's palette: every entry a different colour, so that a colour on the screen names its index.
+std::vector<uint8_t> DistinctPalette() {
+  std::vector<uint8_t> palette(768);
+  for (int i = 0; i < 256; i++) {
+    palette[3 * i] = (uint8_t)i;
+    palette[3 * i + 1] = (uint8_t)(i * 37 + 11);
+    palette[3 * i + 2] = (uint8_t)(255 - i);
+  }
+  return palette;
+}
+
+uint32_t Colour(const std::vector<uint8_t>& palette, int index) {
+  return (uint32_t)palette[3 * index] << 16 | (uint32_t)palette[3 * index + 1] << 8 | palette[3 * index + 2];
+}
+
+// A noisy picture of indices 16..79 with a see-through stripe of the key index and a marker of
+// its own at (0,0), so that a sprite on the screen is found by its top-left pixel.
+constexpr int kKeyIndex = 20;
+constexpr int kMarkerIndex = 90;
+Picture ShowPicture(int width, int height, std::vector<uint8_t> palette, int keyIndex, int markerIndex) {
+  Picture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.palette = std::move(palette);
+  picture.pixels.resize((size_t)width * height);
+  uint32_t state = 12345;
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x++) {
+      state = state * 1103515245u + 12345u;
+      int index = 16 + (int)((state >> 16) % 64);
+      if (index == keyIndex || index == markerIndex) index = 80;
+      if (x == width / 3) index = keyIndex;
+      picture.pixels[(size_t)y * width + x] = (uint8_t)index;
+    }
+  picture.pixels[0] = (uint8_t)markerIndex;
+  return picture;
+}
+
+struct SpriteAt {
+  int x, y;
+  bool operator==(const SpriteAt& o) const { return x == o.x && y == o.y; }
+  bool operator<(const SpriteAt& o) const { return y != o.y ? y < o.y : x < o.x; }
+};
+
+// Every place where the whole picture stands on the screen: each pixel of it in its palette
+// colour, and no see-through pixel showing the key colour.
+std::vector<SpriteAt> FindSprites(const Screenshot& shot, const Picture& picture, int keyIndex) {
+  std::vector<SpriteAt> found;
+  uint32_t marker = Colour(picture.palette, picture.pixels[0]);
+  uint32_t key = keyIndex >= 0 ? Colour(picture.palette, keyIndex) : 0xFFFFFFFFu;
+  for (int sy = 0; sy + picture.height <= shot.height; sy++)
+    for (int sx = 0; sx + picture.width <= shot.width; sx++) {
+      if (shot.At(sx, sy) != marker) continue;
+      bool whole = true;
+      for (int y = 0; y < picture.height && whole; y++)
+        for (int x = 0; x < picture.width && whole; x++) {
+          int index = picture.pixels[(size_t)y * picture.width + x];
+          uint32_t seen = shot.At(sx + x, sy + y);
+          whole = index == keyIndex ? seen != key : seen == Colour(picture.palette, index);
+        }
+      if (whole) found.push_back({sx, sy});
+    }
+  return found;
+}
+
+double Share(const Screenshot& shot, uint32_t colour) {
+  size_t n = 0;
+  for (uint32_t p : shot.pixels) n += p == colour;
+  return shot.pixels.empty() ? 0 : (double)n / (double)shot.pixels.size();
+}
+
+// Rows (first, last) where a colour shows, or (-1, -1).
+std::pair<int, int> RowsWith(const Screenshot& shot, uint32_t colour) {
+  int first = -1, last = -1;
+  for (int y = 0; y < shot.height; y++)
+    for (int x = 0; x < shot.width; x++)
+      if (shot.At(x, y) == colour) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+  return {first, last};
+}
+
+// The handle that a "created window 0x..." trace line gives the window whose creation traced marker.
+std::string CreatedHandle(const std::string& log, const std::string& marker) {
+  size_t at = log.find(marker);
+  if (at == std::string::npos) return "";
+  size_t created = log.find("created window ", at);
+  if (created == std::string::npos) return "";
+  size_t start = created + strlen("created window ");
+  size_t end = log.find_first_of("\r\n", start);
+  return log.substr(start, end - start);
+}
+
+// The traced extended style and style of the first window whose creation traced marker.
+bool TracedStyles(const std::string& log, const std::string& marker, unsigned& exStyle, unsigned& style) {
+  size_t at = log.find(marker);
+  if (at == std::string::npos) return false;
+  size_t ex = log.find("ex=", at), st = log.find("style=", ex == std::string::npos ? at : ex);
+  if (ex == std::string::npos || st == std::string::npos) return false;
+  exStyle = (unsigned)strtoul(log.c_str() + ex + 3, nullptr, 16);
+  style = (unsigned)strtoul(log.c_str() + st + 6, nullptr, 16);
+  return true;
+}
+
+const char kSaverWindowTrace[] = "WIN_CreateWindowEx L\"QuillbrookAnimator\" L\"DEB\"";
+constexpr unsigned kTopmost = 0x00000008, kPopup = 0x80000000, kVisible = 0x10000000, kCaption = 0x00C00000,
+                   kSysMenu = 0x00080000, kThickFrame = 0x00040000, kMinimizeBox = 0x00020000,
+                   kMaximizeBox = 0x00010000;
+
+class WinePlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string missing = MissingPlayers();
+    ASSERT_TRUE(missing.empty()) << missing;
+    const std::string& error = Session::Get().Ready();
+    ASSERT_TRUE(error.empty()) << "the Wine set-up failed: " << error;
+    scratch_ = testsupport::ScratchDirectory("case");
+    ASSERT_FALSE(scratch_.empty());
+    ASSERT_TRUE(Xdotool({"mousemove", "0", "0"}));
+  }
+
+  std::string CaseName() const {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string(info->test_suite_name()) + "." + info->name();
+  }
+
+  // What a failure message names: the case, the program's state, the last screenshot, the log.
+  std::string Where(WineProgram& program) {
+    std::string text = "\n  case " + CaseName() + " (" + program.name() + "): " + program.State();
+    text += "\n  screenshot: " + (lastShot_.empty() ? std::string("none taken") : lastShot_);
+    text += "\n  log: " + program.logPath();
+    return text;
+  }
+
+  bool Shot(const std::string& label, Screenshot& shot) {
+    std::string error;
+    // One file per case and label: a poll overwrites it, so the last look is what stays.
+    std::string name = CaseName() + "-" + label;
+    bool ok = TakeScreenshot(name, shot, error);
+    lastShot_ = ok ? shot.path : "failed: " + error;
+    return ok;
+  }
+
+  // A show file next to nothing else: the player with the block appended at its end.
+  std::string MakeShow(const std::string& name, const showwriter::ShowSettings& settings, const Picture& picture) {
+    std::string path = scratch_ + "/" + name;
+    std::vector<uint8_t> gif = testsupport::EncodeGif(picture);
+    EXPECT_FALSE(gif.empty());
+    EXPECT_TRUE(showwriter::WriteShow(PlayerPath(), path, settings, gif)) << path;
+    return path;
+  }
+
+  // Polls screenshots until the background colour covers most of the screen: a frame is on it.
+  bool WaitForFrame(uint32_t background, double seconds, Screenshot& shot) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do {
+      if (Shot("frame", shot) && Share(shot, background) > 0.5) return true;
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+  }
+
+  // Starts the program, waits for its saver window and a first frame of the show.
+  void StartShow(WineProgram& program, uint32_t background) {
+    ASSERT_TRUE(program.Start()) << Where(program);
+    ASSERT_TRUE(WaitForWindow(kSaverTitle, 15)) << "no saver window appeared" << Where(program);
+    Screenshot shot;
+    ASSERT_TRUE(WaitForFrame(background, 10, shot)) << "the show's background never covered the screen"
+                                                    << Where(program);
+  }
+
+  // Waits until the program shows a message box with this text, on the screen and ready for keys.
+  bool WaitForBox(WineProgram& program, const std::string& text, double seconds) {
+    if (!program.WaitForLog("MSGBOX_OnInit L\"" + text + "\"", seconds)) return false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+      for (const std::string& id : FindProgramWindows(program))
+        if (!boxes_.count(id)) {
+          boxes_.insert(id);
+          return true;
+        }
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      program.KeepsRunning(0.02);
+    }
+  }
+
+  void ExpectEndsWithZero(WineProgram& program, double seconds, const std::string& after) {
+    ASSERT_TRUE(program.WaitForExit(seconds)) << "did not end within " << seconds << " s after " << after
+                                              << Where(program);
+    EXPECT_EQ(program.exitCode(), 0) << Where(program);
+    EXPECT_TRUE(WaitForNoWindow(kSaverTitle, 5)) << "a saver window is left" << Where(program);
+  }
+
+  std::string scratch_;
+  std::string lastShot_;
+  std::set<std::string> boxes_;  // the X windows of message boxes seen so far
+};
+
+// ---- The player file itself
+
+TEST(WinePlayerFile, IsExactlyTheBlockOffsetLongAndNeedsOnlySystemDlls) {
+  std::string missing = MissingPlayers();
+  ASSERT_TRUE(missing.empty()) << missing;
+  const std::set<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll",
+                                        "ddraw.dll",    "shell32.dll", "msvcrt.dll"};
+  for (const std::string& path : {PlayerPath(), DevPlayerPath()}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(FileSize(path), kPlayerSize);
+    ImportTable imports;
+    std::string error;
+    ASSERT_TRUE(ReadImports(path, imports, error)) << error;
+    EXPECT_EQ(imports.fileFormat, "pei-i386");
+    EXPECT_EQ(imports.subsystem, "(Windows GUI)");
+    for (const std::string& dll : imports.dlls) {
+      EXPECT_TRUE(system.count(dll)) << "imports " << dll << ", which is not a system DLL";
+      for (const char* runtime : {"libgcc", "libstdc++", "winpthread"})
+        EXPECT_EQ(dll.find(runtime), std::string::npos) << "needs the runtime DLL " << dll;
+    }
+    EXPECT_TRUE(imports.dlls.count("msvcrt.dll")) << "the C runtime is msvcrt, linked dynamically";
+  }
+}
+
+// ---- Short modes
+
+TEST_F(WinePlayerTest, PreviewEndsAtOnceWithoutAWindow) {
+  RunOptions options;
+  options.debugChannels = "-all,+msgbox,+win";
+  WineProgram program("preview", PlayerPath(), {"/p", "123"}, options);
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(program.WaitForExit(10)) << Where(program);
+  EXPECT_EQ(program.exitCode(), 0) << Where(program);
+  std::string log = program.Log();
+  EXPECT_EQ(log.find("L\"DEB\""), std::string::npos) << "a saver window was made" << Where(program);
+  EXPECT_EQ(log.find("MSGBOX_OnInit"), std::string::npos) << "a message box was shown" << Where(program);
+}
+
+struct PasswordCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  bool withProvider;       // false: MPR.DLL cannot be loaded
+  const char* providerCall;  // what Wine's own provider traces for the call, when it is there
+};
+
+class WinePasswordTest : public WinePlayerTest, public ::testing::WithParamInterface<PasswordCase> {};
+
+TEST_P(WinePasswordTest, HandsOverToTheProviderAndEndsSilently) {
+  const PasswordCase& c = GetParam();
+  RunOptions options;
+  options.debugChannels = "-all,+msgbox,+win,fixme+mpr";
+  if (!c.withProvider) options.extraDllOverrides = "mpr=";
+  WineProgram program(std::string("password ") + c.name, PlayerPath(), c.arguments, options);
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(program.WaitForExit(10)) << Where(program);
+  EXPECT_EQ(program.exitCode(), 0) << Where(program);
+  std::string log = program.Log();
+  EXPECT_EQ(log.find("MSGBOX_OnInit"), std::string::npos) << "a message box was shown" << Where(program);
+  EXPECT_EQ(log.find("L\"DEB\""), std::string::npos) << "a saver window was made" << Where(program);
+  if (c.withProvider)
+    EXPECT_NE(log.find(c.providerCall), std::string::npos) << "the provider was not called as expected" << Where(program);
+  else
+    EXPECT_EQ(log.find("PwdChangePasswordA"), std::string::npos) << Where(program);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, WinePasswordTest,
+    ::testing::Values(PasswordCase{"NoProvider", {"/a", "123"}, false, ""},
+                      PasswordCase{"BlankAndNumber", {"/a", "123"}, true, "PwdChangePasswordA \"SCRSAVE\" 0000007B 0 00000000"},
+                      PasswordCase{"ColonAndNumber", {"/a:123"}, true, "PwdChangePasswordA \"SCRSAVE\" 0000007B 0 00000000"},
+                      PasswordCase{"SwitchAlone", {"/a"}, true, "PwdChangePasswordA \"SCRSAVE\" 00000000 0 00000000"}),
+    [](const ::testing::TestParamInfo<PasswordCase>& info) { return std::string(info.param.name); });
+
+// ---- Shows the player refuses
+
+TEST_F(WinePlayerTest, SignatureDifferingInOneLettersCaseGivesCorruptHeaderOnly) {
+  showwriter::ShowSettings settings;
+  settings.signature = "Quillbrookanimator";
+  settings.image = {32, 32, 999, 'g'};
+  std::string show = MakeShow("bad-signature.scr", settings, ShowPicture(32, 32, DistinctPalette(), 999, 90));
+  RunOptions options;
+  options.debugChannels = "-all,+msgbox,+win";
+  WineProgram program("bad signature", show, {"/s"}, options);
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(WaitForBox(program, "corrupt header", 15)) << "no \"corrupt header\" box" << Where(program);
+  EXPECT_TRUE(program.running()) << "ended before the box was closed" << Where(program);
+  ASSERT_TRUE(Xdotool({"key", "Return"}));
+  ASSERT_TRUE(program.WaitForExit(10)) << "the box did not close on Enter" << Where(program);
+  EXPECT_EQ(program.exitCode(), 0) << Where(program);
+  std::string log = program.Log();
+  EXPECT_EQ(log.find("error opening file"), std::string::npos) << Where(program);
+  EXPECT_EQ(log.find("L\"DEB\""), std::string::npos) << "a saver window was made" << Where(program);
+  EXPECT_EQ(log.find("MSGBOX_OnInit"), log.rfind("MSGBOX_OnInit")) << "more than one box" << Where(program);
+}
+
+TEST_F(WinePlayerTest, DataFileBuildWithoutDataFileGivesTwoBoxes) {
+  std::string player = scratch_ + "/QuillbrookAnimatorDev.scr";
+  showwriter::Bytes bytes;
+  ASSERT_TRUE(showwriter::ReadFile(DevPlayerPath(), bytes));
+  ASSERT_TRUE(showwriter::WriteFileAtomically(player, bytes, 0755));
+  RunOptions options;
+  options.debugChannels = "-all,+msgbox,+win";
+  WineProgram program("data-file build without file.dat", player, {"/s"}, options);
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(WaitForBox(program, "error opening file", 15)) << "no \"error opening file\" box" << Where(program);
+  EXPECT_EQ(program.Log().find("corrupt header"), std::string::npos) << "both boxes at once" << Where(program);
+  ASSERT_TRUE(Xdotool({"key", "Return"}));
+  ASSERT_TRUE(WaitForBox(program, "corrupt header", 10)) << "no \"corrupt header\" box after the first"
+                                                        << Where(program);
+  ASSERT_TRUE(Xdotool({"key", "Return"}));
+  ASSERT_TRUE(program.WaitForExit(10)) << Where(program);
+  EXPECT_EQ(program.exitCode(), 0) << Where(program);
+  EXPECT_EQ(program.Log().find("L\"DEB\""), std::string::npos) << "a saver window was made" << Where(program);
+}
+
+// ---- The About dialog
+
+std::string SitePage() { return WindowsBuildSetting("QB_SITE_PAGE", QB_SITE_PAGE); }
+std::string SiteAddress() { return WindowsBuildSetting("QB_SITE_ADDRESS", QB_SITE_ADDRESS); }
+
+TEST_F(WinePlayerTest, AboutDialogStaysOnEscAndEndsOnEnter) {
+  RunOptions options;
+  options.debugChannels = "-all,+msgbox,+dialog";
+  WineProgram program("about /c", PlayerPath(), {"/c"}, options);
+  ASSERT_TRUE(program.Start());
+  std::string id;
+  ASSERT_TRUE(WaitForWindow(kAboutTitle, 15, &id)) << "no About dialog" << Where(program);
+  int x = -1, y = -1, width = 0, height = 0;
+  ASSERT_TRUE(WindowGeometry(id, x, y, width, height));
+  EXPECT_EQ(x, 0) << "the dialog opens at the screen's top-left corner" << Where(program);
+  EXPECT_EQ(y, 0) << Where(program);
+  Screenshot shot;
+  Shot("open", shot);
+
+  std::string log = program.Log();
+  const std::string text = "This Screen Saver was created using\\n\\nThe QuillbrookAnimator\\n\\n"
+                           "Make your own screen savers on-line\\n\\n" + SiteAddress();
+  for (const std::string& control : {std::string("L\"Button\" L\"OK\" 1, 36, 78, 50, 14,"),
+                                     "L\"Static\" L\"" + text + "\" 65535, 13, 7, 167, 56,",
+                                     std::string("L\"Button\" L\"Visit Site\" 1000, 105, 78, 50, 14,")})
+    EXPECT_NE(log.find(control), std::string::npos) << "no control " << control << Where(program);
+  EXPECT_NE(log.find("CAPTION L\"The QuillbrookAnimator\""), std::string::npos) << Where(program);
+
+  ASSERT_TRUE(Xdotool({"key", "Escape"}));
+  EXPECT_TRUE(program.KeepsRunning(0.7)) << "Esc ended the dialog" << Where(program);
+  EXPECT_FALSE(FindWindows(kAboutTitle).empty()) << "Esc closed the dialog" << Where(program);
+  ASSERT_TRUE(Xdotool({"key", "Return"}));
+  ASSERT_TRUE(program.WaitForExit(5)) << "Enter (OK) did not end the program" << Where(program);
+  EXPECT_EQ(program.exitCode(), 0) << Where(program);
+  EXPECT_TRUE(WaitForNoWindow(kAboutTitle, 5)) << Where(program);
+}
+
+class WineConfigureTest : public WinePlayerTest, public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(WineConfigureTest, ShowsTheAboutDialog) {
+  std::string label = "configure";
+  for (const std::string& a : GetParam()) label += " " + a;
+  WineProgram program(label, PlayerPath(), GetParam());
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(WaitForWindow(kAboutTitle, 15)) << "no About dialog" << Where(program);
+  ASSERT_TRUE(Xdotool({"key", "Return"}));
+  ASSERT_TRUE(program.WaitForExit(5)) << Where(program);
+  EXPECT_EQ(program.exitCode(), 0) << Where(program);
+}
+
+std::string ConfigureCaseName(const ::testing::TestParamInfo<std::vector<std::string>>& info) {
+  static const char* const names[] = {"NoSwitch", "ConfigureWithNumber", "UpperCaseP", "Unknown"};
+  return names[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, WineConfigureTest,
+                         ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"/c:123"},
+                                           std::vector<std::string>{"/P"}, std::vector<std::string>{"/x"}),
+                         ConfigureCaseName);
+
+TEST_F(WinePlayerTest, VisitSiteHandsThePageToTheBrowserAndStaysOpen) {
+  std::remove(Session::Get().browserLog().c_str());
+  WineProgram program("about visit site", PlayerPath(), {"/c"});
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(WaitForWindow(kAboutTitle, 15)) << "no About dialog" << Where(program);
+  // The tab order is OK, then Visit Site; Space presses the button that has the focus.
+  ASSERT_TRUE(Xdotool({"key", "Tab"}));
+  ASSERT_TRUE(Xdotool({"key", "space"}));
+  const std::string once = "argc=1\narg=" + SitePage() + "\n";
+  auto browserLog = [] {
+    std::ifstream in(Session::Get().browserLog());
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (browserLog() != once && std::chrono::steady_clock::now() < deadline) program.KeepsRunning(0.05);
+  EXPECT_EQ(browserLog(), once) << "the browser was not handed the page as one argument" << Where(program);
+  EXPECT_TRUE(program.running()) << Where(program);
+  EXPECT_FALSE(FindWindows(kAboutTitle).empty()) << "Visit Site closed the dialog" << Where(program);
+
+  // Again: each press opens the page again.
+  ASSERT_TRUE(Xdotool({"key", "space"}));
+  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (browserLog() != once + once && std::chrono::steady_clock::now() < deadline) program.KeepsRunning(0.05);
+  EXPECT_EQ(browserLog(), once + once) << Where(program);
+
+  ASSERT_TRUE(Xdotool({"key", "Tab"}));
+  ASSERT_TRUE(Xdotool({"key", "Return"}));
+  ASSERT_TRUE(program.WaitForExit(5)) << "OK did not end the program" << Where(program);
+  EXPECT_EQ(program.exitCode(), 0) << Where(program);
+}
+
+// ---- The show
+
+// The show most cases play: three sprites of a 64x48 picture with a see-through stripe, a
+// background and a text colour of their own, a banner at the bottom that comes in quickly.
+struct PlayedShow {
+  std::vector<uint8_t> palette = DistinctPalette();
+  Picture picture = ShowPicture(64, 48, palette, kKeyIndex, kMarkerIndex);
+  showwriter::ShowSettings settings;
+  PlayedShow() {
+    settings.image = {picture.width, picture.height, kKeyIndex, 'g'};
+    settings.spriteCount = 3;
+    settings.collisionOn = 1;
+    settings.scrollSpeed = 8;
+    settings.fontFace = 1;
+    settings.fontHeight = 40;
+    settings.textPlace = 3;
+    settings.fixedBackground = 1;
+    settings.backgroundIndex = 200;
+    settings.textColorIndex = 230;
+    settings.message = "QUILLBROOK WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
+  }
+  uint32_t background() const { return Colour(palette, settings.backgroundIndex); }
+  uint32_t text() const { return Colour(palette, settings.textColorIndex); }
+};
+
+TEST_F(WinePlayerTest, ShowPlaysInTheTopmostSaverWindow) {
+  REQUIRE_FEATURES(kSaverWindow, kSceneSetup, kImageLoading, kBanner);
+  PlayedShow show;
+  std::string path = MakeShow("show.scr", show.settings, show.picture);
+  RunOptions options;
+  options.debugChannels = "-all,+msgbox,+win";
+  WineProgram program("show /s", path, {"/s"}, options);
+  ASSERT_TRUE(program.Start());
+  std::string id;
+  ASSERT_TRUE(WaitForWindow(kSaverTitle, 15, &id)) << "no saver window appeared" << Where(program);
+  int x = -1, y = -1, width = 0, height = 0;
+  ASSERT_TRUE(WindowGeometry(id, x, y, width, height)) << Where(program);
+  EXPECT_EQ(std::vector<int>({x, y, width, height}), std::vector<int>({0, 0, 640, 480})) << Where(program);
+  unsigned exStyle = 0, style = 0;
+  ASSERT_TRUE(TracedStyles(program.Log(), kSaverWindowTrace, exStyle, style))
+      << "no window of class \"DEB\" titled \"QuillbrookAnimator\" was made" << Where(program);
+  EXPECT_TRUE(exStyle & kTopmost) << "not topmost" << Where(program);
+  EXPECT_EQ(style & (kPopup | kVisible | kCaption), kPopup | kVisible) << Where(program);
+
+  // Polls until one screenshot shows everything at once: background, a whole sprite, the banner.
+  Screenshot shot;
+  std::vector<SpriteAt> sprites;
+  std::pair<int, int> textRows{-1, -1};
+  double background = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    if (!Shot("show", shot)) continue;
+    background = Share(shot, show.background());
+    sprites = FindSprites(shot, show.picture, kKeyIndex);
+    textRows = RowsWith(shot, show.text());
+    if (background > 0.5 && !sprites.empty() && textRows.first >= 0) break;
+  } while (std::chrono::steady_clock::now() < deadline);
+  EXPECT_GT(background, 0.5) << "the background colour does not cover most of the screen" << Where(program);
+  EXPECT_FALSE(sprites.empty()) << "no whole sprite of the picture on the screen" << Where(program);
+  // A 40-pixel cell at the bottom: the text's colour only in the bottom strip.
+  EXPECT_GE(textRows.first, 480 - 40) << "the banner's colour above the bottom strip" << Where(program);
+  EXPECT_NE(textRows.first, -1) << "no banner in the bottom strip" << Where(program);
+
+  // A moment later the sprites stand elsewhere.
+  std::set<SpriteAt> before(sprites.begin(), sprites.end());
+  bool moved = false;
+  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!moved && std::chrono::steady_clock::now() < deadline) {
+    Screenshot later;
+    if (!Shot("later", later)) continue;
+    for (const SpriteAt& s : FindSprites(later, show.picture, kKeyIndex)) moved = moved || !before.count(s);
+  }
+  EXPECT_TRUE(moved) << "the sprites did not move" << Where(program);
+
+  ASSERT_TRUE(Xdotool({"key", "a"}));
+  ExpectEndsWithZero(program, 5, "a key press");
+}
+
+// ---- Input
+
+struct InputCase {
+  const char* name;
+  std::vector<std::vector<std::string>> actions;  // xdotool calls; the pointer starts at (0,0)
+};
+
+class WineEndingInputTest : public WinePlayerTest, public ::testing::WithParamInterface<InputCase> {};
+
+TEST_P(WineEndingInputTest, EndsTheShowWithinASecond) {
+  REQUIRE_FEATURES(kSaverWindow, kSceneSetup, kImageLoading);
+  PlayedShow show;
+  std::string path = MakeShow("input.scr", show.settings, show.picture);
+  WineProgram program(std::string("input ") + GetParam().name, path, {"/s"});
+  StartShow(program, show.background());
+  if (HasFatalFailure()) return;
+  for (const auto& action : GetParam().actions) ASSERT_TRUE(Xdotool(action));
+  ExpectEndsWithZero(program, 1.0, GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Input, WineEndingInputTest,
+    ::testing::Values(InputCase{"MouseJump11Right", {{"mousemove", "11", "0"}}},
+                      InputCase{"MouseJump11Down", {{"mousemove", "0", "11"}}},
+                      InputCase{"MouseStep10ThenJump11", {{"mousemove", "10", "0"}, {"mousemove", "21", "0"}}},
+                      InputCase{"KeyA", {{"key", "a"}}}, InputCase{"ShiftKey", {{"key", "Shift_L"}}},
+                      InputCase{"LeftClick", {{"click", "1"}}}),
+    [](const ::testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WinePlayerTest, SmallStepsAndOtherButtonsLeaveTheShowRunning) {
+  REQUIRE_FEATURES(kSaverWindow, kSceneSetup, kImageLoading);
+  PlayedShow show;
+  std::string path = MakeShow("input.scr", show.settings, show.picture);
+  WineProgram program("input that does not end the show", path, {"/s"});
+  StartShow(program, show.background());
+  if (HasFatalFailure()) return;
+  std::vector<std::pair<std::string, std::vector<std::vector<std::string>>>> steps = {
+      {"a 10-pixel step right", {{"mousemove", "10", "0"}}},
+      {"a 10-pixel step down", {{"mousemove", "10", "10"}}},
+      {"a diagonal step of 10 by 10", {{"mousemove", "20", "20"}}},
+      {"a right click", {{"click", "3"}}},
+      {"a middle click", {{"click", "2"}}},
+  };
+  std::vector<std::vector<std::string>> slow;
+  for (int x = 21; x <= 60; x++) slow.push_back({"mousemove", std::to_string(x), "20"});
+  steps.push_back({"a slow movement of 40 pixels", slow});
+  for (const auto& step : steps) {
+    for (const auto& action : step.second) ASSERT_TRUE(Xdotool(action));
+    ASSERT_TRUE(program.KeepsRunning(0.6)) << step.first << " ended the show" << Where(program);
+  }
+  EXPECT_FALSE(FindWindows(kSaverTitle).empty()) << Where(program);
+  ASSERT_TRUE(Xdotool({"key", "a"}));
+  ExpectEndsWithZero(program, 1.0, "a key press");
+}
+
+TEST_F(WinePlayerTest, WindowedVariantRunsAndEndsOnAKey) {
+  REQUIRE_FEATURES(kSaverWindow, kSceneSetup, kImageLoading);
+  PlayedShow show;
+  std::string path = MakeShow("windowed.scr", show.settings, show.picture);
+  RunOptions options;
+  options.debugChannels = "-all,+msgbox,+win";
+  WineProgram program("windowed ws", path, {"ws"}, options);
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(WaitForWindow(kSaverTitle, 15)) << "no saver window appeared" << Where(program);
+  unsigned exStyle = 0, style = 0;
+  ASSERT_TRUE(TracedStyles(program.Log(), kSaverWindowTrace, exStyle, style)) << Where(program);
+  EXPECT_TRUE(exStyle & kTopmost) << Where(program);
+  unsigned windowed = kVisible | kCaption | kSysMenu | kThickFrame | kMinimizeBox;
+  EXPECT_EQ(style & (windowed | kMaximizeBox | kPopup), windowed) << Where(program);
+  ASSERT_TRUE(program.KeepsRunning(1.0)) << "the windowed show ended by itself" << Where(program);
+  Screenshot shot;
+  Shot("windowed", shot);
+  ASSERT_TRUE(Xdotool({"key", "a"}));
+  ExpectEndsWithZero(program, 2.0, "a key press");
+}
+
+// ---- When the display cannot be set up
+
+TEST_F(WinePlayerTest, WithoutVirtualDesktopTheWindowGoesAndTheProgramEnds) {
+  REQUIRE_FEATURES(kSaverWindow);
+  PlayedShow show;
+  std::string path = MakeShow("no-desktop.scr", show.settings, show.picture);
+  RunOptions options;
+  options.desktop = Desktop::None;
+  options.debugChannels = "-all,+msgbox,+win";
+  WineProgram program("no virtual desktop", path, {"/s"}, options);
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(program.WaitForExit(20)) << Where(program);
+  EXPECT_EQ(program.exitCode(), 0) << Where(program);
+  std::string log = program.Log();
+  std::string handle = CreatedHandle(log, kSaverWindowTrace);
+  ASSERT_FALSE(handle.empty()) << "no saver window was made" << Where(program);
+  EXPECT_NE(log.find("NtUserDestroyWindow (" + handle + ")"), std::string::npos)
+      << "the saver window " << handle << " was not destroyed" << Where(program);
+  EXPECT_EQ(log.find("MSGBOX_OnInit"), std::string::npos) << "a message box was shown" << Where(program);
+  EXPECT_TRUE(FindWindows(kSaverTitle).empty()) << Where(program);
+  EXPECT_FALSE(ProcessWithCommandLineRuns("no-desktop.scr")) << "a process of the run is left" << Where(program);
+}
+
+// ---- Other forms of show files
+
+// The block as show files made for the delivered player carry it: written here byte by byte,
+// at 0xD000, with every offset counted from the file's start.
+std::vector<uint8_t> DeliveredStyleShow(const std::vector<uint8_t>& player, const std::vector<uint8_t>& gif) {
+  std::vector<uint8_t> file = player;
+  auto put32 = [&](int32_t v) {
+    for (int i = 0; i < 4; i++) file.push_back((uint8_t)((uint32_t)v >> (8 * i)));
+  };
+  const int32_t block = 0xD000, gifAt = block + 397, end = gifAt + (int32_t)gif.size();
+  for (char c : std::string("QuillbrookAnimator")) file.push_back((uint8_t)c);
+  put32(3);
+  for (int record = 0; record < 5; record++) {
+    bool first = record == 0;
+    put32(first ? 100 : 0);
+    put32(first ? 100 : 0);
+    put32(first ? 250 : 999);
+    put32(first ? gifAt : end);
+    put32(first ? (int32_t)gif.size() : 0);
+    file.push_back('g');
+  }
+  for (uint8_t b : {4, 1, 2, 1, 50, 3, 1, 0, 0, 0, 1, 0, 1, 250}) file.push_back(b);
+  std::string message = "Made the old way..";
+  for (int i = 0; i < 255; i++) file.push_back(i < (int)message.size() ? (uint8_t)message[i] : 0);
+  file.push_back(0);
+  file.insert(file.end(), gif.begin(), gif.end());
+  return file;
+}
+
+TEST_F(WinePlayerTest, ShowMadeForTheDeliveredPlayerPlays) {
+  REQUIRE_FEATURES(kSaverWindow, kSceneSetup, kImageLoading);
+  std::vector<uint8_t> palette = DistinctPalette();
+  Picture picture = ShowPicture(100, 100, palette, 250, 90);
+  std::vector<uint8_t> player;
+  ASSERT_TRUE(showwriter::ReadFile(PlayerPath(), player));
+  ASSERT_EQ((long)player.size(), kPlayerSize);
+  std::string path = scratch_ + "/delivered-style.scr";
+  ASSERT_TRUE(showwriter::WriteFileAtomically(path, DeliveredStyleShow(player, testsupport::EncodeGif(picture)), 0755));
+  WineProgram program("delivered-style show", path, {"/s"});
+  StartShow(program, Colour(palette, 0));
+  if (HasFatalFailure()) return;
+  Screenshot shot;
+  std::vector<SpriteAt> sprites;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (sprites.empty() && std::chrono::steady_clock::now() < deadline)
+    if (Shot("delivered", shot)) sprites = FindSprites(shot, picture, 250);
+  EXPECT_FALSE(sprites.empty()) << "no whole sprite of the picture on the screen" << Where(program);
+  ASSERT_TRUE(Xdotool({"key", "a"}));
+  ExpectEndsWithZero(program, 5, "a key press");
+}
+
+TEST_F(WinePlayerTest, DataFileBuildPlaysTheShowBesideIt) {
+  REQUIRE_FEATURES(kSaverWindow, kSceneSetup, kImageLoading);
+  PlayedShow show;
+  std::string player = scratch_ + "/QuillbrookAnimatorDev.scr";
+  showwriter::Bytes bytes;
+  ASSERT_TRUE(showwriter::ReadFile(DevPlayerPath(), bytes));
+  ASSERT_TRUE(showwriter::WriteFileAtomically(player, bytes, 0755));
+  ASSERT_TRUE(showwriter::WriteDataFile(scratch_ + "/file.dat", show.settings, testsupport::EncodeGif(show.picture)));
+  WineProgram program("data-file build with file.dat", player, {"/s"});
+  StartShow(program, show.background());
+  if (HasFatalFailure()) return;
+  Screenshot shot;
+  std::vector<SpriteAt> sprites;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (sprites.empty() && std::chrono::steady_clock::now() < deadline)
+    if (Shot("data-file", shot)) sprites = FindSprites(shot, show.picture, kKeyIndex);
+  EXPECT_FALSE(sprites.empty()) << "no whole sprite of the picture on the screen" << Where(program);
+  ASSERT_TRUE(Xdotool({"key", "a"}));
+  ExpectEndsWithZero(program, 5, "a key press");
+}
+
+class SessionEnd : public ::testing::Environment {
+ public:
+  void TearDown() override { Session::Get().Shutdown(); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new SessionEnd);
+  int result = RUN_ALL_TESTS();
+  if (Session::Get().setupSeconds() > 0)
+    printf("wine set-up (screen, prefixes, server): %.1f s\n", Session::Get().setupSeconds());
+  return result;
+}

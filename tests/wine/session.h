@@ -1,0 +1,144 @@
+// The Windows player under Wine on a virtual X screen: the screen, the prefixes, the program runs,
+// input through xdotool and screenshots through xwd.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace winetest {
+
+// A screenshot of the whole X screen, each pixel as 0xRRGGBB.
+struct Screenshot {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+  std::string path;  // the xwd file it was read from
+  uint32_t At(int x, int y) const { return pixels[(size_t)y * (size_t)width + (size_t)x]; }
+};
+
+// Reads an xwd file of a TrueColor screen (24 or 32 bits a pixel, either byte order).
+bool ReadXwd(const std::string& path, Screenshot& out, std::string& error);
+
+// Which prefix a program runs in.
+enum class Desktop { Virtual640x480, None };
+
+struct RunOptions {
+  Desktop desktop = Desktop::Virtual640x480;
+  std::string debugChannels = "-all,+msgbox";  // WINEDEBUG
+  std::string extraDllOverrides;                // added to WINEDLLOVERRIDES, e.g. "mpr="
+};
+
+// The shared set-up of one suite run: a 24-bit 640x480 Xvfb, a fresh prefix with a 640x480 virtual
+// desktop (and a copy of it without one), a browser stand-in first on PATH. Made on first use;
+// Shutdown ends everything it started.
+class Session {
+ public:
+  static Session& Get();
+  // Empty when the set-up worked, else why it did not.
+  const std::string& Ready();
+  void Shutdown();
+
+  const std::string& display() const { return display_; }
+  const std::string& artifacts() const { return artifacts_; }  // logs and screenshots, kept after the run
+  const std::string& browserLog() const { return browserLog_; }
+  std::vector<std::string> WineEnvironment(const RunOptions& options) const;
+  std::string Prefix(Desktop desktop) const { return desktop == Desktop::None ? noDesktopPrefix_ : prefix_; }
+  double setupSeconds() const { return setupSeconds_; }
+
+ private:
+  std::string SetUp();
+  std::string StartScreen();
+  std::string MakePrefixes();
+  void StopScreen();
+
+  bool attempted_ = false;
+  std::string error_;
+  pid_t xvfb_ = -1;
+  std::string display_;
+  std::string work_;
+  std::string artifacts_;
+  std::string prefix_;
+  std::string noDesktopPrefix_;
+  std::string binDirectory_;
+  std::string browserLog_;
+  bool wineserverStarted_[2] = {false, false};
+  double setupSeconds_ = 0;
+};
+
+// The absolute path of a program found on PATH, or "" when it is not there.
+std::string FindProgram(const std::string& name);
+
+// Where the Windows players are: QB_WINDOWS_BUILD_DIR from the environment, else the build setting.
+std::string WindowsBuildDirectory();
+
+// One run of a Windows program under wine; ended by its process id when still running at the end.
+class WineProgram {
+ public:
+  WineProgram(const std::string& name, const std::string& exe, const std::vector<std::string>& arguments,
+              const RunOptions& options = {});
+  ~WineProgram();
+  WineProgram(const WineProgram&) = delete;
+  WineProgram& operator=(const WineProgram&) = delete;
+
+  bool Start();
+  // Polls until the program has ended; false when it still runs at the deadline.
+  bool WaitForExit(double seconds);
+  // Polls for the deadline and answers true if the program was still running all the time.
+  bool KeepsRunning(double seconds);
+  bool running();
+  int exitCode() const { return exitCode_; }
+  // Everything the program (and its children) printed on stderr so far: traces of WINEDEBUG.
+  std::string Log() const;
+  // Polls the log for a text; true once it is there.
+  bool WaitForLog(const std::string& text, double seconds) const;
+  const std::string& logPath() const { return logPath_; }
+  const std::string& name() const { return name_; }
+  const std::string& exe() const { return exe_; }
+  // The X class of the program's windows: its file name in lower case.
+  std::string windowClass() const;
+  // "exit code N" or "still running" or "not started", for failure messages.
+  std::string State();
+
+ private:
+  void Kill();
+  std::string name_;
+  std::string exe_;
+  std::vector<std::string> arguments_;
+  RunOptions options_;
+  std::string logPath_;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  int exitCode_ = -1;
+};
+
+// X helpers on the session's screen. Each is one xdotool or xwd call with its own deadline.
+std::vector<std::string> FindWindows(const std::string& nameRegex);
+// Visible windows of a program, nameless ones (message boxes) included: X names their class after
+// the program's file, in lower case.
+std::vector<std::string> FindProgramWindows(const WineProgram& program);
+bool WaitForWindow(const std::string& nameRegex, double seconds, std::string* id = nullptr);
+bool WaitForNoWindow(const std::string& nameRegex, double seconds);
+bool Xdotool(const std::vector<std::string>& arguments);
+// Window geometry from xwininfo: false when the window is gone.
+bool WindowGeometry(const std::string& id, int& x, int& y, int& width, int& height);
+// Takes a screenshot into the artifacts directory as <label>.xwd and reads it.
+bool TakeScreenshot(const std::string& label, Screenshot& out, std::string& error);
+
+// True when a process whose command line holds text is running (any user, any prefix).
+bool ProcessWithCommandLineRuns(const std::string& text);
+
+// The functions the player imports, as "DLL!Function" with the DLL name in lower case,
+// and the DLL names alone; from i686-w64-mingw32-objdump -p.
+struct ImportTable {
+  std::set<std::string> dlls;
+  std::set<std::string> functions;
+  std::string fileFormat;  // e.g. "pei-i386"
+  std::string subsystem;   // the objdump text, e.g. "(Windows GUI)"
+};
+bool ReadImports(const std::string& exe, ImportTable& out, std::string& error);
+
+}  // namespace winetest

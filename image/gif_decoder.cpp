@@ -27,7 +27,7 @@ static BYTE* g_suffix;
 static WORD* g_prefix;
 
 // Bit reader.
-static BYTE g_currentByte;
+static DWORD g_bitBuffer;
 static int g_bitsLeft;
 static int g_blockBytesLeft;
 static BYTE g_blockBuffer[255];
@@ -79,19 +79,26 @@ static bool LoadSubBlock(LONG limit) {
 }
 
 // The next code, taken from the least significant bit of each byte upwards; -1 when the data runs
-// out before the code is complete. With no bit left, the current byte gives nothing and the loop
-// takes the next one.
+// out before the code is complete. The bits not yet taken wait in the bit buffer, lowest first.
 static int GetNextCode(LONG limit) {
-  DWORD value = (DWORD)g_currentByte >> (8 - g_bitsLeft);
-  while (g_codeSize > g_bitsLeft) {
-    if (g_blockBytesLeft <= 0 && !LoadSubBlock(limit)) return -1;
-    g_currentByte = *g_blockPosition++;
-    value |= (DWORD)g_currentByte << g_bitsLeft;
-    g_bitsLeft += 8;
-    g_blockBytesLeft--;
+  while (g_bitsLeft < g_codeSize) {
+    if (g_blockBytesLeft >= 2) {
+      // Two bytes always make up a code of up to 12 bits with the at most 11 bits left.
+      g_bitBuffer |= ((DWORD)g_blockPosition[0] | (DWORD)g_blockPosition[1] << 8) << g_bitsLeft;
+      g_blockPosition += 2;
+      g_blockBytesLeft -= 2;
+      g_bitsLeft += 16;
+    } else {
+      if (g_blockBytesLeft <= 0 && !LoadSubBlock(limit)) return -1;
+      g_bitBuffer |= (DWORD)*g_blockPosition++ << g_bitsLeft;
+      g_blockBytesLeft--;
+      g_bitsLeft += 8;
+    }
   }
+  int code = (int)(g_bitBuffer & kCodeMask[g_codeSize]);
+  g_bitBuffer >>= g_codeSize;
   g_bitsLeft -= g_codeSize;
-  return (int)(value & kCodeMask[g_codeSize]);
+  return code;
 }
 
 // Moves on to the first row of the next pass while the current pass has no row left.
@@ -135,7 +142,7 @@ static void DecodeImageData(int minCodeSize, LONG width, LONG height, LONG limit
   g_topSlot = 1 << g_codeSize;
   g_oldCode = 0;
   g_firstChar = 0;
-  g_currentByte = 0;
+  g_bitBuffer = 0;
   g_bitsLeft = 0;
   g_blockBytesLeft = 0;
 
@@ -153,10 +160,9 @@ static void DecodeImageData(int minCodeSize, LONG width, LONG height, LONG limit
   BYTE* row = base;
   int column = 0;
   int shown = g_columnsShown;
-  bool afterClear = false;
   for (;;) {
     int c = GetNextCode(limit);
-    if (c < g_clearCode && c >= 0 && !afterClear) {
+    if ((unsigned)c < (unsigned)g_clearCode) {
       // A literal, the commonest code: its entry is added and its one pixel goes straight out,
       // without the stack.
       if (g_nextSlot < g_topSlot) {
@@ -181,17 +187,16 @@ static void DecodeImageData(int minCodeSize, LONG width, LONG height, LONG limit
       continue;
     }
     if (c == g_endCode || c < 0) break;
+    BYTE* top = stack;
     if (c == g_clearCode) {
-      // A run of clear codes acts as one.
+      // A run of clear codes acts as one; the code after it adds no entry.
       g_codeSize = minCodeSize + 1;
       g_nextSlot = g_firstFree;
       g_topSlot = 1 << g_codeSize;
-      afterClear = true;
-      continue;
-    }
-    BYTE* top = stack;
-    if (afterClear) {
-      afterClear = false;
+      do {
+        c = GetNextCode(limit);
+      } while (c == g_clearCode);
+      if (c == g_endCode || c < 0) break;
       if (c >= g_nextSlot) c = 0;
       g_oldCode = c;
       g_firstChar = (BYTE)c;

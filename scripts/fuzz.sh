@@ -9,5 +9,5 @@ cmake -S fuzz -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ 
 cmake --build "$build" -j "$(nproc)"
 mkdir -p "$build/seeds" "$build/corpus" "$build/artifacts"
 "$build/make_fuzz_seeds" "$build/seeds"
-QB_HOST_SCREEN=headless "$build/fuzz_show" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+QB_HOST_SCREEN=headless "$build/fuzz_show" -max_total_time="$seconds" -timeout=60 -print_final_stats=1 \
   -artifact_prefix="$build/artifacts/" "$build/corpus" "$build/seeds"

@@ -84,6 +84,8 @@ class SdlScreen final : public Screen {
 
   bool SetMode(int width, int height) override {
     fullScreen_ = true;
+    modeWidth_ = width;
+    modeHeight_ = height;
     if (window_) {
       // Sized to the monitor first: without a window manager the full-screen request alone leaves the
       // window as it was while SDL draws as if it covered the monitor.
@@ -146,8 +148,7 @@ class SdlScreen final : public Screen {
       switch (e.type) {
         case SDL_MOUSEMOTION:
           in.kind = InputEvent::Motion;
-          in.x = e.motion.x;
-          in.y = e.motion.y;
+          Place(e.motion.x, e.motion.y, &in);
           sink(in);
           break;
         case SDL_KEYDOWN:
@@ -163,8 +164,7 @@ class SdlScreen final : public Screen {
           if (e.button.button < 1 || e.button.button > 3) break;
           in.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::ButtonDown : InputEvent::ButtonUp;
           in.button = e.button.button;  // SDL numbers them left 1, middle 2, right 3, as here
-          in.x = e.button.x;
-          in.y = e.button.y;
+          Place(e.button.x, e.button.y, &in);
           sink(in);
           break;
         case SDL_QUIT:
@@ -195,6 +195,17 @@ class SdlScreen final : public Screen {
   void Wait(int milliseconds) override { SDL_WaitEventTimeout(NULL, milliseconds); }
 
  private:
+  // In the full-screen mode the cursor stays on the mode's pixels, as on a real 640 x 480 screen; the bars
+  // that keep the aspect are not part of it (a step into one would otherwise read as a jump to 65535).
+  void Place(int x, int y, InputEvent* in) const {
+    if (fullScreen_ && modeWidth_ > 0 && modeHeight_ > 0) {
+      x = x < 0 ? 0 : x >= modeWidth_ ? modeWidth_ - 1 : x;
+      y = y < 0 ? 0 : y >= modeHeight_ ? modeHeight_ - 1 : y;
+    }
+    in->x = x;
+    in->y = y;
+  }
+
   void Render() {
     if (!renderer_ || !texture_) return;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -248,6 +259,7 @@ class SdlScreen final : public Screen {
   std::vector<Uint32> rgb_;
   SDL_Rect view_ = {0, 0, 0, 0};
   bool fullScreen_ = false;
+  int modeWidth_ = 0, modeHeight_ = 0;
   bool vsync_ = false;
   bool cursorVisible_ = true;
   bool dirty_ = false;

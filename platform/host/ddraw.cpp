@@ -165,6 +165,28 @@ Surface* NewSurface(LONG width, LONG height, bool video) {
   return s;
 }
 
+// Copies one row, leaving out source pixels within [low, high]. Sixteen pixels at a time where
+// source and destination are distinct surfaces: a frame's sprites and banner are keyed copies.
+void KeyedRowCopy(BYTE* out, const BYTE* in, size_t n, BYTE low, BYTE high, bool sameSurface) {
+  typedef BYTE Pixels __attribute__((vector_size(16)));
+  size_t c = 0;
+  if (!sameSurface) {
+    Pixels lows, highs;
+    memset(&lows, low, sizeof lows);
+    memset(&highs, high, sizeof highs);
+    for (; c + 16 <= n; c += 16) {
+      Pixels from, to;
+      memcpy(&from, in + c, 16);
+      memcpy(&to, out + c, 16);
+      Pixels skip = (Pixels)((from >= lows) & (from <= highs));
+      to = (to & skip) | (from & ~skip);
+      memcpy(out + c, &to, 16);
+    }
+  }
+  for (; c < n; c++)
+    if (in[c] < low || in[c] > high) out[c] = in[c];
+}
+
 void CopyScreenPalette(const Palette* p) {
   if (p)
     memcpy(g_screen.palette, p->entries, sizeof g_screen.palette);
@@ -319,7 +341,9 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* srcInterface, LPR
   if (left < 0 || top < 0 || left + w > width || top + h > height) return DDERR_INVALIDRECT;
   if (Busy() || src->Busy()) return DDERR_SURFACEBUSY;
   // A source without a key has nothing to skip: its keyed copy is a plain one.
-  bool keyed = (flags & DDBLTFAST_SRCCOLORKEY) && src->keyed;
+  // A key range wholly above 255 matches no 8-bit pixel; one that reaches past it ends at 255.
+  DWORD keyLow = src->keyLow, keyHigh = src->keyHigh > 255 ? 255 : src->keyHigh;
+  bool keyed = (flags & DDBLTFAST_SRCCOLORKEY) && src->keyed && keyLow <= keyHigh;
   Open();
   src->Open();
   bool upwards = src == this && top > from.top;
@@ -331,8 +355,7 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* srcInterface, LPR
       memmove(out, in, (size_t)w);
       continue;
     }
-    for (int64_t c = 0; c < w; c++)
-      if (in[c] < src->keyLow || in[c] > src->keyHigh) out[c] = in[c];
+    KeyedRowCopy(out, in, (size_t)w, (BYTE)keyLow, (BYTE)keyHigh, src == this);
   }
   src->Close();
   Close();

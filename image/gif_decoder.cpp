@@ -27,7 +27,7 @@ static BYTE* g_suffix;
 static WORD* g_prefix;
 
 // Bit reader.
-static BYTE g_currentByte;
+static DWORD g_bitBuffer;
 static int g_bitsLeft;
 static int g_blockBytesLeft;
 static BYTE g_blockBuffer[255];
@@ -38,8 +38,7 @@ static DDSURFACEDESC g_surfaceDesc;
 static BYTE* g_base;
 static WORD g_gifWidth;
 static LONG g_pitch;
-static BYTE* g_rowStart;  // the first pixel of the row being written
-static int g_column;
+static ptrdiff_t g_rowOffset;  // from base to the first pixel of the row being written
 static int g_columnsShown;  // columns of the current row that lie inside the locked rectangle
 static bool g_interlaced;
 static int g_pass;
@@ -62,41 +61,44 @@ static int ReadImageWord(FILE* stream) {
 }
 
 // Takes the next data sub-block into the block buffer; false once the data has run out (the block
-// terminator, the end of the file or the byte budget). A block cut short keeps the bytes that arrived.
+// terminator, the end of the file or the byte budget).
 static bool LoadSubBlock(LONG limit) {
   g_blockPosition = g_blockBuffer;
   int length = ReadImageByte(limit);
-  for (int i = 0; i < length; i++) {
-    int byte = ReadImageByte(limit);
-    if (byte < 0) {
-      length = i;
-      break;
-    }
-    g_blockBuffer[i] = (BYTE)byte;
+  if (length > 0) {
+    // The block's bytes in one fread rather than one getc each: the same bytes under the same budget,
+    // at a fraction of the cost. A block cut short by the budget or the end of the file keeps the
+    // bytes that arrived.
+    DWORD budgetLeft = (DWORD)limit > g_byteCount ? (DWORD)limit - g_byteCount : 0;
+    if ((DWORD)length > budgetLeft) length = (int)budgetLeft;
+    length = (int)fread(g_blockBuffer, 1, (size_t)length, g_stream);
+    g_byteCount += (DWORD)length;
   }
   g_blockBytesLeft = length;
   return length > 0;
 }
 
 // The next code, taken from the least significant bit of each byte upwards; -1 when the data runs
-// out before the code is complete.
+// out before the code is complete. The bits not yet taken wait in the bit buffer, lowest first.
 static int GetNextCode(LONG limit) {
-  if (g_bitsLeft == 0) {
-    if (g_blockBytesLeft <= 0 && !LoadSubBlock(limit)) return -1;
-    g_currentByte = *g_blockPosition++;
-    g_bitsLeft = 8;
-    g_blockBytesLeft--;
+  while (g_bitsLeft < g_codeSize) {
+    if (g_blockBytesLeft >= 2) {
+      // Two bytes always make up a code of up to 12 bits with the at most 11 bits left.
+      g_bitBuffer |= ((DWORD)g_blockPosition[0] | (DWORD)g_blockPosition[1] << 8) << g_bitsLeft;
+      g_blockPosition += 2;
+      g_blockBytesLeft -= 2;
+      g_bitsLeft += 16;
+    } else {
+      if (g_blockBytesLeft <= 0 && !LoadSubBlock(limit)) return -1;
+      g_bitBuffer |= (DWORD)*g_blockPosition++ << g_bitsLeft;
+      g_blockBytesLeft--;
+      g_bitsLeft += 8;
+    }
   }
-  DWORD value = (DWORD)g_currentByte >> (8 - g_bitsLeft);
-  while (g_codeSize > g_bitsLeft) {
-    if (g_blockBytesLeft <= 0 && !LoadSubBlock(limit)) return -1;
-    g_currentByte = *g_blockPosition++;
-    value |= (DWORD)g_currentByte << g_bitsLeft;
-    g_bitsLeft += 8;
-    g_blockBytesLeft--;
-  }
+  int code = (int)(g_bitBuffer & kCodeMask[g_codeSize]);
+  g_bitBuffer >>= g_codeSize;
   g_bitsLeft -= g_codeSize;
-  return (int)(value & kCodeMask[g_codeSize]);
+  return code;
 }
 
 // Moves on to the first row of the next pass while the current pass has no row left.
@@ -108,8 +110,7 @@ static void PassTest() {
 }
 
 static void NextRow() {
-  g_column = 0;
-  // Once the last row is written, further data is dropped: the row stays past the rectangle.
+  // Once the last row is written, further data is dropped: no column of any later row is shown.
   if (g_row >= g_height) return;
   if (g_interlaced) {
     g_row = g_nextRow;
@@ -118,24 +119,21 @@ static void NextRow() {
   } else {
     g_row++;
   }
-  // Rows are addressed by lPitch, which equals the row skip plus the GIF width; a row outside the
-  // locked rectangle shows no column.
   if (g_row >= g_height) {
     g_columnsShown = 0;
     return;
   }
-  g_rowStart = g_base + (ptrdiff_t)g_row * g_pitch;
-}
-
-static inline void OutputPixel(BYTE value) {
-  // Columns at or beyond the locked width are dropped, whatever the GIF's own width says.
-  if (g_column < g_columnsShown) g_rowStart[g_column] = value;
-  if (++g_column == g_gifWidth) NextRow();
+  // Rows are addressed by lPitch (the row skip plus the GIF width) in both orders, so a GIF whose
+  // width differs from the surface's still lands row by row inside the rectangle.
+  g_rowOffset = (ptrdiff_t)g_row * g_pitch;
 }
 
 // The LZW loop, from the first code to the end code; it stops early, keeping the pixels written so
-// far, when the data runs out or a code would reach outside the tables.
-static void DecodeImageData(int minCodeSize, LONG width, LONG height, LONG limit) {
+// far, when the data runs out or a code would reach outside the tables. The surface and the three
+// tables are distinct blocks that nothing else in the loop reaches, which lets the compiler keep the
+// decoder's state in registers across the pixels stored.
+static void DecodeImageData(int minCodeSize, LONG width, LONG height, LONG limit, BYTE* __restrict base,
+                            BYTE* __restrict stack, BYTE* __restrict suffix, WORD* __restrict prefix) {
   g_clearCode = 1 << minCodeSize;
   g_endCode = g_clearCode + 1;
   g_firstFree = g_clearCode + 2;
@@ -144,23 +142,54 @@ static void DecodeImageData(int minCodeSize, LONG width, LONG height, LONG limit
   g_topSlot = 1 << g_codeSize;
   g_oldCode = 0;
   g_firstChar = 0;
+  g_bitBuffer = 0;
   g_bitsLeft = 0;
   g_blockBytesLeft = 0;
 
   g_height = height > 0 ? (DWORD)height : 0;
   g_columnsShown = g_gifWidth < width ? g_gifWidth : width;
   if (height <= 0 || width <= 0) g_columnsShown = 0;
-  g_rowStart = g_base;
+  g_rowOffset = 0;
   g_row = 0;
-  g_column = 0;
   g_pass = 1;
   g_nextRow = 8;
   PassTest();
 
-  BYTE* const stackLimit = g_pixelStack + kTableSize - 1;  // room for the last push of a string
-  int c = GetNextCode(limit);
-  while (c != g_endCode && c >= 0) {
+  BYTE* const stackLimit = stack + kTableSize - 1;  // room for the last push of a string
+  const int gifWidth = g_gifWidth;
+  BYTE* row = base;
+  int column = 0;
+  int shown = g_columnsShown;
+  for (;;) {
+    int c = GetNextCode(limit);
+    if ((unsigned)c < (unsigned)g_clearCode) {
+      // A literal, the commonest code: its entry is added and its one pixel goes straight out,
+      // without the stack.
+      if (g_nextSlot < g_topSlot) {
+        g_firstChar = (BYTE)c;
+        suffix[g_nextSlot] = (BYTE)c;
+        prefix[g_nextSlot] = (WORD)g_oldCode;
+        g_oldCode = c;
+        g_nextSlot++;
+        if (g_nextSlot >= g_topSlot && g_codeSize < kMaxCodeSize) {
+          g_topSlot <<= 1;
+          g_codeSize++;
+        }
+      }
+      // Columns at or beyond the locked width are dropped, whatever the GIF's own width says.
+      if (column < shown) row[column] = (BYTE)c;
+      if (++column == gifWidth) {
+        NextRow();
+        row = base + g_rowOffset;
+        shown = g_columnsShown;
+        column = 0;
+      }
+      continue;
+    }
+    if (c == g_endCode || c < 0) break;
+    BYTE* top = stack;
     if (c == g_clearCode) {
+      // A run of clear codes acts as one; the code after it adds no entry.
       g_codeSize = minCodeSize + 1;
       g_nextSlot = g_firstFree;
       g_topSlot = 1 << g_codeSize;
@@ -171,9 +200,8 @@ static void DecodeImageData(int minCodeSize, LONG width, LONG height, LONG limit
       if (c >= g_nextSlot) c = 0;
       g_oldCode = c;
       g_firstChar = (BYTE)c;
-      OutputPixel((BYTE)c);
+      *top++ = (BYTE)c;
     } else {
-      BYTE* top = g_pixelStack;
       int code = c;
       if (code >= g_nextSlot) {
         *top++ = g_firstChar;
@@ -183,14 +211,14 @@ static void DecodeImageData(int minCodeSize, LONG width, LONG height, LONG limit
         // A corrupt chain, through an entry not defined since the last clear code or longer than the
         // stack, ends the decode.
         if (code >= g_nextSlot || top >= stackLimit) return;
-        *top++ = g_suffix[code];
-        code = g_prefix[code];
+        *top++ = suffix[code];
+        code = prefix[code];
       }
       *top++ = (BYTE)code;
       if (g_nextSlot < g_topSlot) {
         g_firstChar = (BYTE)code;
-        g_suffix[g_nextSlot] = (BYTE)code;
-        g_prefix[g_nextSlot] = (WORD)g_oldCode;
+        suffix[g_nextSlot] = (BYTE)code;
+        prefix[g_nextSlot] = (WORD)g_oldCode;
         g_oldCode = c;
         g_nextSlot++;
       }
@@ -198,9 +226,18 @@ static void DecodeImageData(int minCodeSize, LONG width, LONG height, LONG limit
         g_topSlot <<= 1;
         g_codeSize++;
       }
-      while (top > g_pixelStack) OutputPixel(*--top);
     }
-    c = GetNextCode(limit);
+    // The string comes off the stack first pixel first, with the same column rule as a literal.
+    do {
+      BYTE value = *--top;
+      if (column < shown) row[column] = value;
+      if (++column == gifWidth) {
+        NextRow();
+        row = base + g_rowOffset;
+        shown = g_columnsShown;
+        column = 0;
+      }
+    } while (top > stack);
   }
 }
 
@@ -274,7 +311,8 @@ int DecodeGifImage(LPCSTR path, LPDIRECTDRAWSURFACE surface, LONG width, LONG he
   int result = 0;
   if (g_pixelStack && g_suffix && g_prefix) {
     // A GIF width of 0 has no pixel to place.
-    if (g_gifWidth > 0) DecodeImageData(minCodeSize, width, height, dataLength);
+    if (g_gifWidth > 0)
+      DecodeImageData(minCodeSize, width, height, dataLength, g_base, g_pixelStack, g_suffix, g_prefix);
     result = 1;
   }
   surface->Unlock(g_surfaceDesc.lpSurface);

@@ -20,6 +20,10 @@ int SetupScene();
 void ReleaseScene();
 void StartRandom(DWORD seed);
 int NextRandom();
+// The sprites' random start for an image of width x height: four random values a sprite.
+void StartSprites(LONG width, LONG height);
+// The number of sprites set up and moved: spriteCount, at most the table's 20.
+int PlayedSprites();
 void FindDarkestEntry(const PALETTEENTRY* palette);
 void CreateBannerFont(int height, LPCSTR faceName);
 void RenderFrame();

@@ -38,7 +38,8 @@ struct Surface {
   std::vector<PALETTEENTRY> palette = DistinctPalette();
   host::DeviceContext dc;
 
-  Surface(int w, int h) : width(w), height(h), pitch(w + 13), buffer(static_cast<size_t>(pitch) * (h + 2 * kMargin), kGuard) {
+  Surface(int w, int h)
+      : width(w), height(h), pitch(w + 13), buffer(static_cast<size_t>(pitch) * (h + 2 * kMargin), kGuard) {
     for (int y = 0; y < h; y++) memset(Row(y), kClear, w);
     dc.pixels = Row(0);
     dc.pitch = pitch;
@@ -103,8 +104,8 @@ struct Surface {
 struct ScopedFont {
   HFONT font;
   ScopedFont(const char* face, int height, int weight = FW_NORMAL, int italic = 0)
-      : font(CreateFontA(height, 0, 0, 0, weight, italic, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH, face)) {}
+      : font(CreateFontA(height, 0, 0, 0, weight, italic, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                         DEFAULT_QUALITY, VARIABLE_PITCH, face)) {}
   ~ScopedFont() { DeleteObject(font); }
   const host::Font* Internals() const { return reinterpret_cast<const host::Font*>(font); }
 };
@@ -125,16 +126,24 @@ struct CellCase {
   int ascent;
 };
 const CellCase kCellCases[] = {
-    {"Arial", 50, FW_NORMAL, 0, 51, 41},        {"Arial", 12, FW_BOLD, 1, 12, 10},
-    {"Arial", 100, FW_NORMAL, 0, 100, 81},      {"Times", 50, FW_NORMAL, 0, 50, 40},
-    {"Times", 100, FW_BOLD, 0, 99, 80},         {"Courier New", 50, FW_NORMAL, 1, 50, 37},
-    {"Courier New", 100, FW_NORMAL, 0, 99, 73}, {"Comic Sans MS", 50, FW_BOLD, 0, 50, 37},
-    {"Comic Sans MS", 100, FW_NORMAL, 1, 100, 74}, {"Impact", 20, FW_NORMAL, 0, 21, 17},
+    {"Arial", 50, FW_NORMAL, 0, 51, 41},
+    {"Arial", 12, FW_BOLD, 1, 12, 10},
+    {"Arial", 100, FW_NORMAL, 0, 100, 81},
+    {"Times", 50, FW_NORMAL, 0, 50, 40},
+    {"Times", 100, FW_BOLD, 0, 99, 80},
+    {"Courier New", 50, FW_NORMAL, 1, 50, 37},
+    {"Courier New", 100, FW_NORMAL, 0, 99, 73},
+    {"Comic Sans MS", 50, FW_BOLD, 0, 50, 37},
+    {"Comic Sans MS", 100, FW_NORMAL, 1, 100, 74},
+    {"Impact", 20, FW_NORMAL, 0, 21, 17},
     {"Impact", 50, FW_BOLD, 1, 50, 41},
     // Height 0 is GDI's default size; a negative height asks for the em; 3 rounds up to a 4-row cell.
-    {"Arial", 0, FW_NORMAL, 0, 16, 13},         {"Arial", -11, FW_NORMAL, 0, 12, 10},
-    {"Arial", -45, FW_NORMAL, 0, 51, 41},       {"Arial", 3, FW_NORMAL, 0, 4, 3},
-    {"Arial", 255, FW_NORMAL, 0, 254, 206},     {"MS Sans Serif", -11, FW_NORMAL, 0, 12, 10},
+    {"Arial", 0, FW_NORMAL, 0, 16, 13},
+    {"Arial", -11, FW_NORMAL, 0, 12, 10},
+    {"Arial", -45, FW_NORMAL, 0, 51, 41},
+    {"Arial", 3, FW_NORMAL, 0, 4, 3},
+    {"Arial", 255, FW_NORMAL, 0, 254, 206},
+    {"MS Sans Serif", -11, FW_NORMAL, 0, 12, 10},
 };
 
 TEST(GdiText, CellHeightAndBaselineAreGdis) {
@@ -226,9 +235,8 @@ TEST(GdiText, ClippedTextIsTheWindowOfTheWholeText) {
   struct Position {
     int x, y;
   };
-  const Position positions[] = {{-30, 0},  {-1, 3},    {-400, 2},  {150, 0},   {190, 5},   {5, -20},
-                                {5, 30},   {-17, -13}, {170, 35},  {-2000, 0}, {300, 0},   {5, -60},
-                                {5, 40}};
+  const Position positions[] = {{-30, 0},   {-1, 3},   {-400, 2},  {150, 0}, {190, 5}, {5, -20}, {5, 30},
+                                {-17, -13}, {170, 35}, {-2000, 0}, {300, 0}, {5, -60}, {5, 40}};
   constexpr int kWidth = 200, kHeight = 40, kOffset = 700;
   ScopedFont font("Times", 50, FW_NORMAL, 1);
   for (const Position& p : positions) {
@@ -506,9 +514,9 @@ TEST(GdiText, HintingDoesNotFollowTheFreeTypeEnvironment) {
     printf("text: %s\n", TextFingerprint().c_str());
     return;
   }
-  testsupport::ProcessResult child = testsupport::RunProcess(
-      {"/proc/self/exe", "--gtest_filter=GdiText.HintingDoesNotFollowTheFreeTypeEnvironment"},
-      {"QB_GDI_PRINT_EXTENTS=1", "FREETYPE_PROPERTIES=truetype:interpreter-version=35"});
+  testsupport::ProcessResult child =
+      testsupport::RunProcess({"/proc/self/exe", "--gtest_filter=GdiText.HintingDoesNotFollowTheFreeTypeEnvironment"},
+                              {"QB_GDI_PRINT_EXTENTS=1", "FREETYPE_PROPERTIES=truetype:interpreter-version=35"});
   ASSERT_TRUE(child.exited);
   ASSERT_EQ(child.exitCode, 0) << child.out << child.err;
   EXPECT_NE(child.out.find("text: " + TextFingerprint() + "\n"), std::string::npos) << child.out;

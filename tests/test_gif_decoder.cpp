@@ -1,5 +1,6 @@
 // Decoding GIF data into a locked surface: against giflib, hand-made code streams, malformed data.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 #include <random>
@@ -11,6 +12,7 @@
 #include "tests/support/gif_maker.h"
 #include "tests/support/gif_stream.h"
 #include "tests/support/paths.h"
+#include "tests/support/process.h"
 #include "tools/show_writer.h"
 
 namespace {
@@ -119,6 +121,41 @@ TEST_F(GifDecoderTest, DecodesLikeGiflib) {
     EXPECT_EQ(surface.lockRect.bottom, c.height);
   }
   EXPECT_TRUE(host::testing::MessageBoxCalls().empty());
+}
+
+// A second independent encoder: ImageMagick's, on its built-in pictures, which writes a graphic
+// control extension before the image and chooses its own code sizes and clear points. Profiles are
+// stripped: the separator search stops at a 0x2C inside an application extension.
+TEST_F(GifDecoderTest, DecodesImageMagickGifsLikeGiflib) {
+  const char* convert = "/usr/bin/convert";
+  if (access(convert, X_OK) != 0) GTEST_SKIP() << "ImageMagick is not installed";
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {"logo, 256 colours", {"logo:", "-resize", "300x225"}},
+      {"rose, interlaced", {"rose:", "-interlace", "GIF"}},
+      {"wizard, 16 colours", {"wizard:", "-resize", "61x77!", "-colors", "16"}},
+      {"granite, 4 colours, interlaced", {"granite:", "-colors", "4", "-interlace", "GIF"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string output = dir_ + "/magick.gif";
+    std::vector<std::string> argv = {convert};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    argv.push_back("-strip");
+    argv.push_back(output);
+    testsupport::ProcessResult run = testsupport::RunProcess(argv, {}, 60);
+    ASSERT_TRUE(run.exited && run.exitCode == 0) << run.err;
+    Bytes gif;
+    ASSERT_TRUE(showwriter::ReadFile(output, gif));
+    testsupport::Picture reference;
+    ASSERT_TRUE(testsupport::DecodeGifWithGiflib(gif, reference));
+    FakeSurface surface(reference.width, reference.height, reference.width + 5);
+    EXPECT_EQ(1, Decode(gif, surface));
+    EXPECT_EQ(surface.Pixels(), reference.pixels);
+    ExpectReleased(surface);
+  }
 }
 
 // --- Hand-made code streams ---

@@ -1,7 +1,649 @@
-// Host stand-in for DirectDraw (not built yet: no device can be made).
-#include "platform/win32.h"
+// Host stand-in for DirectDraw: a device, 8-bit surfaces in memory, 256-entry palettes, blits and the flip.
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <new>
 
-HRESULT WINAPI DirectDrawCreate(GUID*, LPDIRECTDRAW* out, IUnknown*) {
-  *out = NULL;
-  return DDERR_GENERIC;
+#include "platform/host/dc.h"
+#include "platform/host/screen.h"
+#include "platform/host/testing.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define QB_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define QB_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define QB_POISON(p, n) ((void)(p), (void)(n))
+#define QB_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace host {
+namespace {
+
+using testing::DDOp;
+
+struct Palette;
+struct Surface;
+
+// What tests inject and read.
+struct Record {
+  std::deque<HRESULT> injected[(int)DDOp::Count];
+  int calls[(int)DDOp::Count] = {};
+  testing::DirectDrawLog log;
+};
+Record g_record;
+
+// Counts the call; an injected result makes it give that result and do nothing.
+bool Injected(DDOp op, HRESULT* result) {
+  g_record.calls[(int)op]++;
+  std::deque<HRESULT>& queue = g_record.injected[(int)op];
+  if (queue.empty()) return false;
+  *result = queue.front();
+  queue.pop_front();
+  return *result != testing::kRealCall;
 }
+
+// The screen as the device sees it: the mode, the palette that colours it, the frames shown.
+struct ScreenState {
+  bool exclusive = false;
+  HWND exclusiveWindow = NULL;
+  bool modeSet = false;
+  int width = 0, height = 0;  // the mode while set, else the desktop's
+  Surface* primary = nullptr;
+  PALETTEENTRY palette[256] = {};
+  int presents = 0;
+  long frameLimit = -1;  // QB_HOST_FRAMES: a headless run ends after this many presents
+  bool closeRequested = false;
+};
+ScreenState g_screen;
+std::function<void(int)> g_presentObserver;
+
+// Surfaces not asked to live in system memory share this much "video memory"; beyond it the
+// platform answers DDERR_OUTOFVIDEOMEMORY, as a card that is full does.
+const size_t kVideoMemory = 16u << 20;
+const size_t kLargestSurface = 256u << 20;
+size_t g_videoUsed = 0;
+
+struct Palette final : IDirectDrawPalette {
+  ULONG refs = 1;
+  bool all256 = false;
+  PALETTEENTRY entries[256];
+
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override;
+  ULONG Drop();  // a reference the stand-in itself held (a surface's), not a call of the system's
+  HRESULT SetEntries(DWORD flags, DWORD start, DWORD count, LPPALETTEENTRY source) override;
+};
+
+struct Surface final : IDirectDrawSurface {
+  ULONG refs = 1;
+  LONG width = 0, height = 0, pitch = 0;
+  BYTE* pixels = nullptr;
+  size_t bytes = 0;
+  bool video = false;
+  bool primary = false;
+  Surface* back = nullptr;        // the front of a flip chain: its back buffer
+  Surface* chainFront = nullptr;  // a back buffer: the front it goes with
+  Palette* palette = nullptr;
+  bool keyed = false;
+  DWORD keyLow = 0, keyHigh = 0;
+  int locks = 0;
+  bool dcOut = false;
+  DeviceContext dc;
+
+  ~Surface() {
+    QB_UNPOISON(pixels, bytes);
+    delete[] pixels;
+    if (video) g_videoUsed -= bytes;
+  }
+  bool Busy() const { return locks > 0 || dcOut; }
+  // Pixels are reachable only while locked or lent to a device context, so that a pointer kept
+  // after Unlock shows up in the sanitizer build; the stand-in's own code opens them briefly.
+  void Open() { QB_UNPOISON(pixels, bytes); }
+  void Close() {
+    if (!Busy()) QB_POISON(pixels, bytes);
+  }
+  bool Fits(const RECT& r) const {
+    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= width && r.bottom <= height;
+  }
+
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override;
+  HRESULT Blt(LPRECT destRect, IDirectDrawSurface* src, LPRECT srcRect, DWORD flags, LPDDBLTFX fx) override;
+  HRESULT BltPixels(LPRECT destRect, Surface* src, LPRECT srcRect, DWORD flags, LPDDBLTFX fx);
+  HRESULT BltFast(DWORD x, DWORD y, IDirectDrawSurface* src, LPRECT srcRect, DWORD flags) override;
+  HRESULT Flip(IDirectDrawSurface* target, DWORD flags) override;
+  HRESULT GetAttachedSurface(LPDDSCAPS caps, IDirectDrawSurface** out) override;
+  HRESULT GetDC(HDC* out) override;
+  HRESULT ReleaseDC(HDC dc) override;
+  HRESULT Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD flags, HANDLE event) override;
+  HRESULT Unlock(LPVOID pixels) override;
+  HRESULT SetColorKey(DWORD flags, LPDDCOLORKEY key) override;
+  HRESULT SetPalette(IDirectDrawPalette* palette) override;
+};
+
+struct Device final : IDirectDraw {
+  ULONG refs = 1;
+
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override;
+  HRESULT CreatePalette(DWORD flags, LPPALETTEENTRY entries, IDirectDrawPalette** out, IUnknown* outer) override;
+  HRESULT CreateSurface(LPDDSURFACEDESC desc, IDirectDrawSurface** out, IUnknown* outer) override;
+  HRESULT SetCooperativeLevel(HWND window, DWORD flags) override;
+  HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bpp) override;
+};
+
+void NoteRelease(const char* what, ULONG left) { g_record.log.releases.push_back({what, left}); }
+
+const char* SurfaceKind(const Surface* s) {
+  if (s->primary) return "primary";
+  if (s->chainFront) return "back buffer";
+  return "offscreen";
+}
+
+Surface* NewSurface(LONG width, LONG height, bool video) {
+  // The pitch is always larger than the width, so that code which confuses the two shows it.
+  LONG pitch = (width / 16 + 1) * 16;
+  size_t bytes = (size_t)pitch * (size_t)height;
+  if (bytes > kLargestSurface) return nullptr;
+  if (video && g_videoUsed + bytes > kVideoMemory) return nullptr;
+  BYTE* pixels = new (std::nothrow) BYTE[bytes]();
+  if (!pixels) return nullptr;
+  Surface* s = new (std::nothrow) Surface;
+  if (!s) {
+    delete[] pixels;
+    return nullptr;
+  }
+  s->width = width;
+  s->height = height;
+  s->pitch = pitch;
+  s->pixels = pixels;
+  s->bytes = bytes;
+  s->video = video;
+  if (video) g_videoUsed += bytes;
+  s->Close();
+  return s;
+}
+
+// Copies one row, leaving out source pixels within [low, high]. Sixteen pixels at a time where
+// source and destination are distinct surfaces: a frame's sprites and banner are keyed copies.
+void KeyedRowCopy(BYTE* out, const BYTE* in, size_t n, BYTE low, BYTE high, bool sameSurface) {
+  typedef BYTE Pixels __attribute__((vector_size(16)));
+  size_t c = 0;
+  if (!sameSurface) {
+    Pixels lows, highs;
+    memset(&lows, low, sizeof lows);
+    memset(&highs, high, sizeof highs);
+    for (; c + 16 <= n; c += 16) {
+      Pixels from, to;
+      memcpy(&from, in + c, 16);
+      memcpy(&to, out + c, 16);
+      Pixels skip = (Pixels)((from >= lows) & (from <= highs));
+      to = (to & skip) | (from & ~skip);
+      memcpy(out + c, &to, 16);
+    }
+  }
+  for (; c < n; c++)
+    if (in[c] < low || in[c] > high) out[c] = in[c];
+}
+
+void CopyScreenPalette(const Palette* p) {
+  if (p)
+    memcpy(g_screen.palette, p->entries, sizeof g_screen.palette);
+  else
+    memset(g_screen.palette, 0, sizeof g_screen.palette);
+}
+
+// The front surface's pixels as the screen shows them now. wait: paced like a flip.
+void ShowScreen(bool wait) {
+  Surface* front = g_screen.primary;
+  Screen* screen = GetScreen();
+  if (!front || !screen) return;
+  front->Open();
+  screen->Present(front->pixels, front->pitch, front->width, front->height, g_screen.palette, wait);
+  front->Close();
+}
+
+// One frame has been presented (a flip, or a blit onto the desktop's primary).
+void FramePresented() {
+  g_screen.presents++;
+  if (g_screen.frameLimit >= 0 && g_screen.presents >= g_screen.frameLimit && !g_screen.closeRequested) {
+    g_screen.closeRequested = true;
+    RequestScreenWindowClose();
+  }
+  if (g_presentObserver) g_presentObserver(g_screen.presents);
+}
+
+ULONG Palette::Release() {
+  HRESULT injected;
+  if (Injected(DDOp::Release, &injected)) return (ULONG)injected;
+  if (refs == 0) return 0;
+  NoteRelease("palette", refs - 1);
+  return Drop();
+}
+
+ULONG Palette::Drop() {
+  ULONG left = --refs;
+  if (left == 0) {
+    if (g_screen.primary && g_screen.primary->palette == this) g_screen.primary->palette = nullptr;
+    delete this;
+  }
+  return left;
+}
+
+HRESULT Palette::SetEntries(DWORD flags, DWORD start, DWORD count, LPPALETTEENTRY source) {
+  HRESULT r;
+  if (Injected(DDOp::SetEntries, &r)) return r;
+  if (flags != 0 || !source || start > 256 || count > 256 - start) return DDERR_INVALIDPARAMS;
+  memcpy(entries + start, source, count * sizeof(PALETTEENTRY));
+  if (!all256) {
+    // Without DDPCAPS_ALLOW256 the first and last entries stay black and white.
+    entries[0] = {0, 0, 0, 0};
+    entries[255] = {255, 255, 255, 0};
+  }
+  // The screen shows the new colours at once.
+  if (g_screen.primary && g_screen.primary->palette == this) {
+    CopyScreenPalette(this);
+    ShowScreen(false);
+  }
+  return DD_OK;
+}
+
+void DestroySurface(Surface* s) {
+  if (s->palette) s->palette->Drop();
+  if (g_screen.primary == s) {
+    g_screen.primary = nullptr;
+    CopyScreenPalette(nullptr);
+  }
+  delete s;
+}
+
+ULONG Surface::Release() {
+  HRESULT injected;
+  if (Injected(DDOp::Release, &injected)) return (ULONG)injected;
+  if (refs == 0) return 0;
+  ULONG left = --refs;
+  NoteRelease(SurfaceKind(this), left);
+  // A back buffer belongs to its chain: it goes when the front does, whatever its own count.
+  if (left == 0 && !chainFront) {
+    if (back) DestroySurface(back);
+    DestroySurface(this);
+  }
+  return left;
+}
+
+HRESULT Surface::Blt(LPRECT destRect, IDirectDrawSurface* srcInterface, LPRECT srcRect, DWORD flags, LPDDBLTFX fx) {
+  HRESULT r;
+  if (Injected(DDOp::Blt, &r)) return r;
+  // A copy onto the desktop's primary is the windowed present: it ends a frame whether or not it succeeds.
+  bool present = !(flags & DDBLT_COLORFILL) && srcInterface && this == g_screen.primary && !back;
+  r = BltPixels(destRect, static_cast<Surface*>(srcInterface), srcRect, flags, fx);
+  if (r == DD_OK && this == g_screen.primary) ShowScreen(false);
+  if (present) FramePresented();
+  return r;
+}
+
+HRESULT Surface::BltPixels(LPRECT destRect, Surface* src, LPRECT srcRect, DWORD flags, LPDDBLTFX fx) {
+  RECT dest = destRect ? *destRect : RECT{0, 0, width, height};
+  // No clipper is ever attached, so a destination that leaves the surface is refused, not clipped.
+  if (!Fits(dest)) return DDERR_INVALIDRECT;
+
+  if (flags & DDBLT_COLORFILL) {
+    if (!fx || fx->dwSize != sizeof(DDBLTFX)) return DDERR_INVALIDPARAMS;
+    if (Busy()) return DDERR_SURFACEBUSY;
+    Open();
+    for (LONG y = dest.top; y < dest.bottom; y++)
+      memset(pixels + (size_t)y * pitch + dest.left, (BYTE)fx->dwFillColor, (size_t)(dest.right - dest.left));
+    Close();
+    return DD_OK;
+  }
+
+  if (!src) return DDERR_INVALIDPARAMS;
+  RECT from = srcRect ? *srcRect : RECT{0, 0, src->width, src->height};
+  if (!src->Fits(from)) return DDERR_INVALIDRECT;
+  if (Busy() || src->Busy()) return DDERR_SURFACEBUSY;
+  bool keyed = (flags & DDBLT_KEYSRC) && src->keyed;
+  LONG dw = dest.right - dest.left, dh = dest.bottom - dest.top;
+  LONG sw = from.right - from.left, sh = from.bottom - from.top;
+  Open();
+  src->Open();
+  // Scaled by picking the nearest source pixel; a copy onto itself takes rows in a safe order.
+  bool upwards = src == this && dest.top > from.top;
+  for (LONG i = 0; i < dh; i++) {
+    LONG y = upwards ? dh - 1 - i : i;
+    const BYTE* in = src->pixels + (size_t)(from.top + (LONG)((int64_t)y * sh / dh)) * src->pitch + from.left;
+    BYTE* out = pixels + (size_t)(dest.top + y) * pitch + dest.left;
+    if (sw == dw && !keyed) {
+      memmove(out, in, (size_t)dw);
+      continue;
+    }
+    for (LONG x = 0; x < dw; x++) {
+      BYTE v = in[(int64_t)x * sw / dw];
+      if (keyed && v >= src->keyLow && v <= src->keyHigh) continue;
+      out[x] = v;
+    }
+  }
+  src->Close();
+  Close();
+  return DD_OK;
+}
+
+HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* srcInterface, LPRECT srcRect, DWORD flags) {
+  HRESULT r;
+  if (Injected(DDOp::BltFast, &r)) return r;
+  Surface* src = static_cast<Surface*>(srcInterface);
+  if (!src) return DDERR_INVALIDPARAMS;
+  RECT from = srcRect ? *srcRect : RECT{0, 0, src->width, src->height};
+  if (!src->Fits(from)) return DDERR_INVALIDRECT;
+  // BltFast neither clips nor scales: the rectangle must land wholly inside this surface.
+  int64_t w = from.right - from.left, h = from.bottom - from.top;
+  int64_t left = (LONG)x, top = (LONG)y;
+  if (left < 0 || top < 0 || left + w > width || top + h > height) return DDERR_INVALIDRECT;
+  if (Busy() || src->Busy()) return DDERR_SURFACEBUSY;
+  // A source without a key has nothing to skip: its keyed copy is a plain one.
+  // A key range wholly above 255 matches no 8-bit pixel; one that reaches past it ends at 255.
+  DWORD keyLow = src->keyLow, keyHigh = src->keyHigh > 255 ? 255 : src->keyHigh;
+  bool keyed = (flags & DDBLTFAST_SRCCOLORKEY) && src->keyed && keyLow <= keyHigh;
+  Open();
+  src->Open();
+  bool upwards = src == this && top > from.top;
+  for (int64_t i = 0; i < h; i++) {
+    int64_t row = upwards ? h - 1 - i : i;
+    const BYTE* in = src->pixels + (size_t)(from.top + row) * src->pitch + from.left;
+    BYTE* out = pixels + (size_t)(top + row) * pitch + left;
+    if (!keyed) {
+      memmove(out, in, (size_t)w);
+      continue;
+    }
+    KeyedRowCopy(out, in, (size_t)w, (BYTE)keyLow, (BYTE)keyHigh, src == this);
+  }
+  src->Close();
+  Close();
+  if (this == g_screen.primary) ShowScreen(false);
+  return DD_OK;
+}
+
+HRESULT Surface::Flip(IDirectDrawSurface* target, DWORD flags) {
+  HRESULT r;
+  if (Injected(DDOp::Flip, &r)) return r;
+  if (!back) return DDERR_NOTFLIPPABLE;
+  if (target && target != back) return DDERR_INVALIDPARAMS;
+  if (Busy() || back->Busy()) return DDERR_SURFACEBUSY;
+  // The two buffers exchange roles: the interfaces stay, their memory changes places.
+  std::swap(pixels, back->pixels);
+  ShowScreen((flags & DDFLIP_WAIT) != 0);
+  FramePresented();
+  return DD_OK;
+}
+
+HRESULT Surface::GetAttachedSurface(LPDDSCAPS caps, IDirectDrawSurface** out) {
+  HRESULT r;
+  if (Injected(DDOp::GetAttachedSurface, &r)) return r;
+  if (!caps || !out) return DDERR_INVALIDPARAMS;
+  *out = NULL;
+  if (!back || !(caps->dwCaps & DDSCAPS_BACKBUFFER)) return DDERR_NOTFOUND;
+  back->refs++;
+  *out = back;
+  return DD_OK;
+}
+
+HRESULT Surface::GetDC(HDC* out) {
+  HRESULT r;
+  if (Injected(DDOp::GetDC, &r)) return r;
+  if (!out) return DDERR_INVALIDPARAMS;
+  if (dcOut) return DDERR_DCALREADYCREATED;
+  if (locks > 0) return DDERR_SURFACEBUSY;
+  dc = DeviceContext();
+  dc.pixels = pixels;
+  dc.pitch = pitch;
+  dc.width = width;
+  dc.height = height;
+  dc.palette = g_screen.palette;  // text colours map onto the display's palette
+  dcOut = true;
+  Open();
+  *out = ToHandle(&dc);
+  return DD_OK;
+}
+
+HRESULT Surface::ReleaseDC(HDC handle) {
+  HRESULT r;
+  if (Injected(DDOp::ReleaseDC, &r)) return r;
+  if (!dcOut || FromHandle(handle) != &dc) return DDERR_NODC;
+  dcOut = false;
+  Close();
+  if (this == g_screen.primary) ShowScreen(false);
+  return DD_OK;
+}
+
+HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD, HANDLE) {
+  HRESULT r;
+  if (Injected(DDOp::Lock, &r)) return r;
+  if (!desc || desc->dwSize != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
+  RECT area = rect ? *rect : RECT{0, 0, width, height};
+  if (!Fits(area)) return DDERR_INVALIDPARAMS;
+  // One lock at a time, as the real call refuses a second one while the first stands.
+  if (dcOut || locks > 0) return DDERR_SURFACEBUSY;
+  locks++;
+  Open();
+  DWORD size = desc->dwSize;
+  memset(desc, 0, sizeof *desc);
+  desc->dwSize = size;
+  desc->dwFlags = DDSD_HEIGHT | DDSD_WIDTH | DDSD_PITCH | DDSD_LPSURFACE | DDSD_PIXELFORMAT | DDSD_CAPS;
+  desc->dwWidth = (DWORD)width;
+  desc->dwHeight = (DWORD)height;
+  desc->lPitch = pitch;
+  desc->lpSurface = pixels + (size_t)area.top * pitch + area.left;
+  desc->ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
+  desc->ddpfPixelFormat.dwFlags = 0x20 | 0x40;  // DDPF_PALETTEINDEXED8 | DDPF_RGB
+  desc->ddpfPixelFormat.dwRGBBitCount = 8;
+  desc->ddsCaps.dwCaps = primary ? DDSCAPS_PRIMARYSURFACE : (chainFront ? DDSCAPS_BACKBUFFER : DDSCAPS_OFFSCREENPLAIN);
+  return DD_OK;
+}
+
+HRESULT Surface::Unlock(LPVOID) {
+  HRESULT r;
+  if (Injected(DDOp::Unlock, &r)) return r;
+  // An Unlock without its Lock is an error, not a no-op.
+  if (locks == 0) return DDERR_NOTLOCKED;
+  locks--;
+  Close();
+  if (this == g_screen.primary && locks == 0) ShowScreen(false);
+  return DD_OK;
+}
+
+HRESULT Surface::SetColorKey(DWORD flags, LPDDCOLORKEY key) {
+  HRESULT r;
+  if (Injected(DDOp::SetColorKey, &r)) return r;
+  if (!(flags & DDCKEY_SRCBLT)) return DDERR_INVALIDPARAMS;
+  if (!key) {
+    keyed = false;
+    return DD_OK;
+  }
+  keyed = true;
+  keyLow = key->dwColorSpaceLowValue;
+  // Without DDCKEY_COLORSPACE the key is the one index; the high value is not read.
+  keyHigh = (flags & DDCKEY_COLORSPACE) ? key->dwColorSpaceHighValue : keyLow;
+  return DD_OK;
+}
+
+HRESULT Surface::SetPalette(IDirectDrawPalette* paletteInterface) {
+  HRESULT r;
+  if (Injected(DDOp::SetPalette, &r)) return r;
+  Palette* p = static_cast<Palette*>(paletteInterface);
+  if (p) p->refs++;
+  if (palette) palette->Drop();
+  palette = p;
+  if (this == g_screen.primary) {
+    CopyScreenPalette(p);
+    ShowScreen(false);
+  }
+  return DD_OK;
+}
+
+ULONG Device::Release() {
+  HRESULT injected;
+  if (Injected(DDOp::Release, &injected)) return (ULONG)injected;
+  ULONG left = --refs;
+  NoteRelease("device", left);
+  if (left == 0) {
+    // Releasing the device after exclusive use gives the screen back in its previous mode.
+    if (g_screen.modeSet && GetScreen()) GetScreen()->RestoreMode();
+    g_screen.modeSet = false;
+    g_screen.exclusive = false;
+    g_screen.exclusiveWindow = NULL;
+    delete this;
+  }
+  return left;
+}
+
+HRESULT Device::CreatePalette(DWORD flags, LPPALETTEENTRY entries, IDirectDrawPalette** out, IUnknown* outer) {
+  HRESULT r;
+  if (Injected(DDOp::CreatePalette, &r)) return r;
+  if (outer) return CLASS_E_NOAGGREGATION;
+  if (!out || !entries || !(flags & DDPCAPS_8BIT)) return DDERR_INVALIDPARAMS;
+  *out = NULL;
+  Palette* p = new (std::nothrow) Palette;
+  if (!p) return DDERR_OUTOFMEMORY;
+  p->all256 = (flags & DDPCAPS_ALLOW256) != 0;
+  memcpy(p->entries, entries, sizeof p->entries);
+  if (!p->all256) {
+    p->entries[0] = {0, 0, 0, 0};
+    p->entries[255] = {255, 255, 255, 0};
+  }
+  *out = p;
+  return DD_OK;
+}
+
+HRESULT Device::CreateSurface(LPDDSURFACEDESC desc, IDirectDrawSurface** out, IUnknown* outer) {
+  HRESULT r;
+  if (desc) g_record.log.surfaceDescs.push_back(*desc);
+  if (Injected(DDOp::CreateSurface, &r)) return r;
+  if (outer) return CLASS_E_NOAGGREGATION;
+  if (!desc || !out || desc->dwSize != sizeof(DDSURFACEDESC) || !(desc->dwFlags & DDSD_CAPS))
+    return DDERR_INVALIDPARAMS;
+  *out = NULL;
+  DWORD caps = desc->ddsCaps.dwCaps;
+
+  if (caps & DDSCAPS_PRIMARYSURFACE) {
+    if (g_screen.primary) return DDERR_PRIMARYSURFACEALREADYEXISTS;
+    bool chain = (caps & DDSCAPS_FLIP) != 0;
+    if (chain) {
+      // A flip chain needs the screen to itself, and exactly the one back buffer the system asks for.
+      if (!g_screen.exclusive) return DDERR_NOEXCLUSIVEMODE;
+      if (!(caps & DDSCAPS_COMPLEX) || !(desc->dwFlags & DDSD_BACKBUFFERCOUNT) || desc->dwBackBufferCount != 1)
+        return DDERR_INVALIDCAPS;
+    }
+    if (!g_screen.modeSet && GetScreen()) GetScreen()->DesktopSize(&g_screen.width, &g_screen.height);
+    Surface* front = NewSurface(g_screen.width, g_screen.height, true);
+    if (!front) return DDERR_OUTOFVIDEOMEMORY;
+    front->primary = true;
+    if (chain) {
+      Surface* backBuffer = NewSurface(g_screen.width, g_screen.height, true);
+      if (!backBuffer) {
+        delete front;
+        return DDERR_OUTOFVIDEOMEMORY;
+      }
+      backBuffer->refs = 0;  // the chain holds it; GetAttachedSurface hands out the references
+      backBuffer->chainFront = front;
+      front->back = backBuffer;
+    }
+    g_screen.primary = front;
+    CopyScreenPalette(nullptr);
+    *out = front;
+    return DD_OK;
+  }
+
+  if (!(caps & DDSCAPS_OFFSCREENPLAIN) || !(desc->dwFlags & DDSD_WIDTH) || !(desc->dwFlags & DDSD_HEIGHT) ||
+      desc->dwWidth == 0 || desc->dwHeight == 0 || desc->dwWidth > 0x7FFF || desc->dwHeight > 0x7FFF)
+    return DDERR_INVALIDPARAMS;
+  bool video = !(caps & DDSCAPS_SYSTEMMEMORY);
+  Surface* s = NewSurface((LONG)desc->dwWidth, (LONG)desc->dwHeight, video);
+  if (!s) return video ? DDERR_OUTOFVIDEOMEMORY : DDERR_OUTOFMEMORY;
+  *out = s;
+  return DD_OK;
+}
+
+HRESULT Device::SetCooperativeLevel(HWND window, DWORD flags) {
+  HRESULT r;
+  g_record.log.cooperativeFlags = flags;
+  g_record.log.cooperativeWindow = window;
+  if (Injected(DDOp::SetCooperativeLevel, &r)) return r;
+  bool exclusive = (flags & DDSCL_EXCLUSIVE) != 0;
+  bool fullScreen = (flags & DDSCL_FULLSCREEN) != 0;
+  bool normal = (flags & DDSCL_NORMAL) != 0;
+  if (exclusive != fullScreen || exclusive == normal) return DDERR_INVALIDPARAMS;
+  if (exclusive && !WindowExists(window)) return DDERR_INVALIDPARAMS;
+  g_screen.exclusive = exclusive;
+  g_screen.exclusiveWindow = exclusive ? window : NULL;
+  return DD_OK;
+}
+
+HRESULT Device::SetDisplayMode(DWORD width, DWORD height, DWORD bpp) {
+  HRESULT r;
+  g_record.log.modeSet = true;
+  g_record.log.mode[0] = width;
+  g_record.log.mode[1] = height;
+  g_record.log.mode[2] = bpp;
+  if (Injected(DDOp::SetDisplayMode, &r)) return r;
+  if (!g_screen.exclusive) return DDERR_NOEXCLUSIVEMODE;
+  // The host screen has palette colour only.
+  if (bpp != 8 || width == 0 || height == 0 || width > 4096 || height > 4096) return DDERR_INVALIDMODE;
+  Screen* screen = GetScreen();
+  if (!screen || !screen->SetMode((int)width, (int)height)) return DDERR_INVALIDMODE;
+  g_screen.modeSet = true;
+  g_screen.width = (int)width;
+  g_screen.height = (int)height;
+  return DD_OK;
+}
+
+}  // namespace
+}  // namespace host
+
+HRESULT WINAPI DirectDrawCreate(GUID* driver, LPDIRECTDRAW* out, IUnknown* outer) {
+  using namespace host;
+  HRESULT r;
+  g_record.log.driver = (uintptr_t)driver;
+  if (Injected(DDOp::DirectDrawCreate, &r)) {
+    if (out) *out = NULL;
+    return r;
+  }
+  if (!out) return DDERR_INVALIDPARAMS;
+  *out = NULL;
+  if (outer) return CLASS_E_NOAGGREGATION;
+  // Only the primary display, with or without hardware help (the two special identifiers).
+  if (driver != NULL && (uintptr_t)driver != 1 && (uintptr_t)driver != DDCREATE_EMULATIONONLY)
+    return DDERR_INVALIDDIRECTDRAWGUID;
+  // Without a screen there is no display to draw on.
+  if (!GetScreen()) return DDERR_NODIRECTDRAWHW;
+  if (g_screen.frameLimit < 0) {
+    const char* frames = getenv("QB_HOST_FRAMES");
+    if (frames && *frames) g_screen.frameLimit = atol(frames);
+  }
+  Device* device = new (std::nothrow) Device;
+  if (!device) return DDERR_OUTOFMEMORY;
+  *out = device;
+  return DD_OK;
+}
+
+namespace host::testing {
+
+void InjectResults(DDOp op, const std::vector<HRESULT>& results) {
+  for (HRESULT r : results) g_record.injected[(int)op].push_back(r);
+}
+int CallCount(DDOp op) { return g_record.calls[(int)op]; }
+const DirectDrawLog& DirectDrawCalls() { return g_record.log; }
+void ResetDirectDraw() {
+  for (auto& q : g_record.injected) q.clear();
+  for (int& c : g_record.calls) c = 0;
+  g_record.log = DirectDrawLog();
+}
+int PresentedFrames() { return g_screen.presents; }
+const PALETTEENTRY* ScreenPalette() { return g_screen.palette; }
+void SetPresentObserver(std::function<void(int frame)> observer) { g_presentObserver = std::move(observer); }
+void SetFrameLimit(long frames) {
+  g_screen.frameLimit = frames;
+  g_screen.presents = 0;
+  g_screen.closeRequested = false;
+}
+
+}  // namespace host::testing

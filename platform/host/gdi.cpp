@@ -82,23 +82,41 @@ void FillRows(DeviceContext* dc, long long left, long long right, long long top,
   }
 }
 
-// Sets the index where the mask is 0xFF; a select without a branch, which the compiler vectorises.
-void BlendRow(uint8_t* __restrict d, const uint8_t* __restrict m, int n, BYTE index) {
-  for (int c = 0; c < n; c++) d[c] = static_cast<uint8_t>((d[c] & ~m[c]) | (index & m[c]));
+// Sets the index where the mask is 0xFF, a byte at a time.
+void BlendBytes(uint8_t* __restrict d, const uint8_t* __restrict m, long long n, BYTE index) {
+  for (long long c = 0; c < n; c++) d[c] = static_cast<uint8_t>((d[c] & ~m[c]) | (index & m[c]));
+}
+
+// The same over whole 8-byte words; the mask's padding is 0x00, so the bytes it covers keep their value.
+void BlendWords(uint8_t* d, const uint8_t* m, int words, uint64_t index8) {
+  for (int w = 0; w < words; w++, d += 8, m += 8) {
+    uint64_t dv, mv;
+    memcpy(&dv, d, 8);
+    memcpy(&mv, m, 8);
+    dv = (dv & ~mv) | (index8 & mv);
+    memcpy(d, &dv, 8);
+  }
 }
 
 // Writes the colour index where the glyph's mask is set, within columns [0, width) and rows [top, bottom).
 void DrawGlyph(DeviceContext* dc, const Font* font, const Glyph& g, long long x, long long y, long long top,
                long long bottom, BYTE index) {
-  long long c0 = std::max(0LL, -x);
-  long long c1 = std::min<long long>(g.width, dc->width - x);
   long long r0 = std::max(0LL, top - y);
   long long r1 = std::min<long long>(g.rows, bottom - y);
-  if (c0 >= c1 || r0 >= r1) return;
-  const int columns = static_cast<int>(c1 - c0);
-  const uint8_t* mask = font->masks.data() + g.offset + r0 * g.width + c0;
-  uint8_t* row = dc->pixels + (y + r0) * dc->pitch + x + c0;
-  for (long long r = r0; r < r1; r++, mask += g.width, row += dc->pitch) BlendRow(row, mask, columns, index);
+  if (r0 >= r1) return;
+  const uint8_t* mask = font->masks.data() + g.offset + r0 * g.stride;
+  uint8_t* row = dc->pixels + (y + r0) * dc->pitch + x;
+  if (x >= 0 && x + g.stride <= dc->width) {
+    // Wholly inside, padding included: word by word.
+    const uint64_t index8 = 0x0101010101010101ull * index;
+    for (long long r = r0; r < r1; r++, mask += g.stride, row += dc->pitch) BlendWords(row, mask, g.stride / 8, index8);
+    return;
+  }
+  long long c0 = std::max(0LL, -x);
+  long long c1 = std::min<long long>(g.width, dc->width - x);
+  if (c0 >= c1) return;
+  for (long long r = r0; r < r1; r++, mask += g.stride, row += dc->pitch)
+    BlendBytes(row + c0, mask + c0, c1 - c0, index);
 }
 
 }  // namespace
@@ -125,6 +143,9 @@ using host::GdiKind;
 using host::GdiObject;
 
 HGDIOBJ WINAPI GetStockObject(int object) {
+  // The default font of every context is made with the first stock object (the saver window's brush
+  // comes before any frame), so that a frame drawn without a font of its own allocates nothing.
+  host::RealiseFont(host::StockFont(SYSTEM_FONT));
   switch (object) {
     case BLACK_BRUSH:
       return host::StockBlackBrush();
@@ -136,8 +157,8 @@ HGDIOBJ WINAPI GetStockObject(int object) {
   }
 }
 
-HFONT WINAPI CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD, DWORD, DWORD,
-                         DWORD, DWORD, LPCSTR face) {
+HFONT WINAPI CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
+                         DWORD, LPCSTR face) {
   // Width, angles, underline, strike-out and the precisions are not used by the system; the font is
   // matched by face, height, weight and italic only. The match is made here, once, so that nothing
   // is loaded or allocated while text is drawn.

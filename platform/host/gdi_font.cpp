@@ -63,6 +63,17 @@ FT_Library Library() {
   return g_library;
 }
 
+// The stand-in's own fontconfig configuration (the system's files and fonts), released at exit.
+FcConfig* Config() {
+  static struct Holder {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    ~Holder() {
+      if (config) FcConfigDestroy(config);
+    }
+  } holder;
+  return holder.config;
+}
+
 bool FamilyMatches(FcPattern* match, const char* wanted) {
   FcChar8* name = nullptr;
   for (int n = 0; FcPatternGetString(match, FC_FAMILY, n, &name) == FcResultMatch; n++) {
@@ -81,21 +92,19 @@ bool MatchFamily(const char* family, bool bold, bool italic, bool acceptAny, Fon
   FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_NORMAL);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfigSubstitute(Config(), pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* match = FcFontMatch(Config(), pattern, &result);
   FcPatternDestroy(pattern);
   if (!match) return false;
   bool found = false;
   FcChar8* file = nullptr;
   FcChar8* name = nullptr;
-  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-      (acceptAny || FamilyMatches(match, family))) {
+  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && (acceptAny || FamilyMatches(match, family))) {
     font->file = reinterpret_cast<const char*>(file);
-    font->family = FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch
-                       ? reinterpret_cast<const char*>(name)
-                       : family;
+    font->family =
+        FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch ? reinterpret_cast<const char*>(name) : family;
     found = true;
   }
   FcPatternDestroy(match);
@@ -103,7 +112,7 @@ bool MatchFamily(const char* family, bool bold, bool italic, bool acceptAny, Fon
 }
 
 bool FindFile(Font* font) {
-  if (!FcInit()) return false;
+  if (!Config()) return false;
   bool bold = font->weight >= 600;  // FW_SEMIBOLD and above take the bold file, as GDI does
   const FaceEntry* entry = nullptr;
   for (const FaceEntry& e : kFaces) {
@@ -210,12 +219,13 @@ void CacheGlyphs(FT_Library library, FT_Face face, Font* font) {
     g.top = top;
     g.width = static_cast<int32_t>(bitmap.width);
     g.rows = static_cast<int32_t>(bitmap.rows);
+    g.stride = (g.width + 7) & ~7;
     g.offset = font->masks.size();
-    font->masks.resize(g.offset + static_cast<size_t>(g.width) * g.rows);
-    uint8_t* out = font->masks.data() + g.offset;
+    font->masks.resize(g.offset + static_cast<size_t>(g.stride) * g.rows, 0x00);
     for (int r = 0; r < g.rows; r++) {
       const uint8_t* in = bitmap.buffer + static_cast<ptrdiff_t>(r) * bitmap.pitch;
-      for (int c = 0; c < g.width; c++) *out++ = (in[c >> 3] & (0x80 >> (c & 7))) ? 0xFF : 0x00;
+      uint8_t* out = font->masks.data() + g.offset + static_cast<size_t>(r) * g.stride;
+      for (int c = 0; c < g.width; c++) out[c] = (in[c >> 3] & (0x80 >> (c & 7))) ? 0xFF : 0x00;
     }
     font->minLeft = std::min(font->minLeft, g.left);
   }

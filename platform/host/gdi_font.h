@@ -24,13 +24,15 @@ struct Brush : GdiObject {
   explicit Brush(COLORREF c) : GdiObject(GdiKind::Brush), color(c) {}
 };
 
-// One cached glyph: its monochrome bitmap as a mask of 0x00/0xFF bytes (so that drawing is a blend that
-// compilers vectorise), where it sits against the pen and the baseline, and how far it moves the pen.
+// One cached glyph: its monochrome bitmap as a mask of 0x00/0xFF bytes, each row padded with 0x00 to whole
+// 8-byte words (so that drawing blends a word at a time), where it sits against the pen and the baseline,
+// and how far it moves the pen.
 struct Glyph {
   int32_t left = 0;     // first column, from the pen position
   int32_t top = 0;      // first row, upwards from the baseline
   int32_t width = 0;    // columns of the mask
   int32_t rows = 0;     // rows of the mask
+  int32_t stride = 0;   // bytes from one mask row to the next: width rounded up to whole 8-byte words
   int32_t advance = 0;  // whole pixels the pen moves by
   size_t offset = 0;    // start of the mask in Font::masks
 };

@@ -1,6 +1,7 @@
 // What tests may do that the platform cannot: set what the platform reports, and read what was asked of it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,5 +63,58 @@ struct ShellExecuteCall {
 };
 const std::vector<ShellExecuteCall>& ShellExecuteCalls();
 void ClearShellExecuteCalls();
+// The screen: the headless backend, chosen in-process (before anything opens the screen).
+void UseHeadlessScreen();
+struct Frame {
+  int width = 0, height = 0;
+  std::vector<BYTE> indices;  // width * height palette indices, row by row, as last presented
+  PALETTEENTRY palette[256] = {};  // the colours the screen shows them in
+};
+const Frame& LastFrame();
+int PresentedFrames();  // flips and blits onto the desktop's primary, since the last SetFrameLimit
+const PALETTEENTRY* ScreenPalette();
+void SetFrameLimit(long frames);  // as QB_HOST_FRAMES: a close request after that many frames; -1 none
+void SetPresentObserver(std::function<void(int frame)> observer);  // after each presented frame
+bool CursorVisible();
+
+// DirectDraw: the next calls of an operation give chosen results (and do nothing); calls are counted.
+enum class DDOp {
+  DirectDrawCreate, SetCooperativeLevel, SetDisplayMode, CreateSurface, GetAttachedSurface, CreatePalette,
+  SetPalette, SetEntries, Blt, BltFast, Flip, SetColorKey, Lock, Unlock, GetDC, ReleaseDC, Release, Count
+};
+constexpr HRESULT kRealCall = 0x7FFFFFFF;  // in an injected sequence: this call is made as usual
+void InjectResults(DDOp op, const std::vector<HRESULT>& results);
+int CallCount(DDOp op);
+struct ReleaseCall {
+  std::string what;  // "device", "palette", "primary", "back buffer", "offscreen"
+  ULONG left;        // the reference count Release returned
+};
+struct DirectDrawLog {
+  uintptr_t driver = 0;  // DirectDrawCreate's device identifier
+  DWORD cooperativeFlags = 0;
+  HWND cooperativeWindow = NULL;
+  bool modeSet = false;
+  DWORD mode[3] = {};  // SetDisplayMode's width, height, bits per pixel
+  std::vector<DDSURFACEDESC> surfaceDescs;  // every CreateSurface description, in order
+  std::vector<ReleaseCall> releases;        // every Release, in order
+};
+const DirectDrawLog& DirectDrawCalls();
+void ResetDirectDraw();  // clears injections, counts and the log
+
+// Windows and messages.
+void SetActivateOnCreate(bool activate);  // whether a new visible window takes the focus (default yes)
+struct WindowInfo {
+  bool exists = false;
+  std::string className, title;
+  DWORD style = 0, exStyle = 0;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+WindowInfo GetWindowInfo(HWND window);
+bool GetRegisteredClass(const char* name, WNDCLASSA* out);
+UINT TimerPeriod(HWND window, UINT_PTR id);  // 0: no such timer
+void PostInput(UINT message, WPARAM wParam, LPARAM lParam);  // as the user's input to the screen's window
+void SetDispatchObserver(std::function<void(const MSG&)> observer);  // after each DispatchMessageA
+int WaitCount();  // WaitMessage calls
+void ResetWindows();  // destroys every window, empties the queue, forgets classes, timers and observers
 
 }  // namespace host::testing

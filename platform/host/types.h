@@ -175,6 +175,16 @@ constexpr WPARAM VK_RETURN = 0x0D;
 constexpr WPARAM VK_ESCAPE = 0x1B;
 constexpr WPARAM VK_F4 = 0x73;
 constexpr WPARAM VK_MENU = 0x12;
+constexpr WPARAM VK_SHIFT = 0x10;
+constexpr WPARAM VK_CONTROL = 0x11;
+constexpr WPARAM VK_F10 = 0x79;
+constexpr WPARAM VK_OEM_8 = 0xDF;
+constexpr WPARAM SC_KEYMENU = 0xF100;
+constexpr WPARAM WA_CLICKACTIVE = 2;
+constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_RBUTTON = 0x0002;
+constexpr WPARAM MK_MBUTTON = 0x0010;
+constexpr LPARAM HTCLIENT = 1;
 
 // Window and class styles.
 constexpr DWORD WS_OVERLAPPED = 0x00000000;

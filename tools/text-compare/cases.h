@@ -17,7 +17,8 @@ inline void CaseOf(int n, const char** face, int* height, int* weight, int* ital
   *face = kFaces[n / 16];
 }
 
-// Letters with overhangs and descenders, digits, punctuation and Windows-1252 bytes (Ä À Ç é € ß “ ”; À and Ç reach beyond the cell at small sizes).
+// Letters with overhangs and descenders, digits, punctuation and Windows-1252 bytes (Ä À Ç é € ß “ ”; À and Ç reach
+// beyond the cell at small sizes).
 const char kText[] = "Quillbrook: jumpy fox, 0123! \xC4\xC0\xC7\xE9\x80\xDF \x93Wq\x94 ~";
 
 // The surface: 8-bit, wide enough for the text at height 100; the text goes to (kX, kY).

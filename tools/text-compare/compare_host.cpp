@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "cases.h"
 #include "platform/host/dc.h"
 #include "platform/win32.h"
-#include "cases.h"
 
 using namespace textcompare;
 

@@ -1,8 +1,8 @@
 // Win32 side of the text comparison: draws every case with the platform's GDI on an 8-bit DIB section
 // and writes cell height, ascent, extent and the pixels to DIR\case_N.bin.
-#include <windows.h>
 #include <stdio.h>
 #include <string.h>
+#include <windows.h>
 
 #include "cases.h"
 
@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
     fwrite(&header, sizeof header, 1, out);
     for (int y = 0; y < kHeight; y++) fwrite(static_cast<unsigned char*>(bits) + y * pitch, 1, kWidth, out);
     fclose(out);
-    printf("%d %s %d %d %d: face %s cell %ld ascent %ld extent %ld x %ld\n", n, face, height, weight, italic,
-           faceName, tm.tmHeight, tm.tmAscent, size.cx, size.cy);
+    printf("%d %s %d %d %d: face %s cell %ld ascent %ld extent %ld x %ld\n", n, face, height, weight, italic, faceName,
+           tm.tmHeight, tm.tmAscent, size.cx, size.cy);
   }
   DeleteObject(bitmap);
   DeleteDC(dc);

@@ -1,0 +1,287 @@
+// Host screen backend on SDL2: a real window, full screen when the mode is set, paced like the retrace.
+#include <SDL.h>
+
+#include <vector>
+
+#include "platform/host/screen.h"
+
+namespace host {
+namespace {
+
+WPARAM VirtualKey(SDL_Keycode key) {
+  if (key >= SDLK_a && key <= SDLK_z) return (WPARAM)('A' + (key - SDLK_a));
+  if (key >= SDLK_0 && key <= SDLK_9) return (WPARAM)('0' + (key - SDLK_0));
+  if (key >= SDLK_F1 && key <= SDLK_F12) return (WPARAM)(0x70 + (key - SDLK_F1));
+  switch (key) {
+    case SDLK_RETURN:
+      return VK_RETURN;
+    case SDLK_ESCAPE:
+      return VK_ESCAPE;
+    case SDLK_BACKSPACE:
+      return 0x08;
+    case SDLK_TAB:
+      return 0x09;
+    case SDLK_SPACE:
+      return 0x20;
+    case SDLK_LEFT:
+      return 0x25;
+    case SDLK_UP:
+      return 0x26;
+    case SDLK_RIGHT:
+      return 0x27;
+    case SDLK_DOWN:
+      return 0x28;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+      return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT:
+      return VK_MENU;
+    default:
+      return VK_OEM_8;  // every other key still is a key: it gets a code of its own kind
+  }
+}
+
+class SdlScreen final : public Screen {
+ public:
+  void DesktopSize(int* width, int* height) override {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+      *width = mode.w;
+      *height = mode.h;
+    } else {
+      *width = 640;
+      *height = 480;
+    }
+  }
+
+  void OpenWindow(const char* title, int clientX, int clientY, int clientWidth, int clientHeight, bool bordered,
+                  bool topmost) override {
+    CloseWindow();
+    view_ = {clientX, clientY, clientWidth, clientHeight};
+    Uint32 flags = (bordered ? 0 : SDL_WINDOW_BORDERLESS) | (topmost ? SDL_WINDOW_ALWAYS_ON_TOP : 0);
+    window_ = SDL_CreateWindow(title, clientX, clientY, clientWidth, clientHeight, flags);
+    if (!window_) return;
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    SDL_RendererInfo info;
+    vsync_ = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    SDL_ShowCursor(cursorVisible_ ? SDL_ENABLE : SDL_DISABLE);
+  }
+
+  void CloseWindow() override {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    textureWidth_ = textureHeight_ = 0;
+  }
+
+  bool SetMode(int width, int height) override {
+    fullScreen_ = true;
+    modeWidth_ = width;
+    modeHeight_ = height;
+    if (window_) {
+      // Sized to the monitor first: without a window manager the full-screen request alone leaves the
+      // window as it was while SDL draws as if it covered the monitor.
+      int w = 0, h = 0;
+      DesktopSize(&w, &h);
+      SDL_SetWindowPosition(window_, 0, 0);
+      SDL_SetWindowSize(window_, w, h);
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    // The mode's pixels fill the monitor as far as the aspect allows, without blurring.
+    if (renderer_) SDL_RenderSetLogicalSize(renderer_, width, height);
+    return true;
+  }
+
+  void RestoreMode() override {
+    fullScreen_ = false;
+    if (window_) SDL_SetWindowFullscreen(window_, 0);
+    if (renderer_) SDL_RenderSetLogicalSize(renderer_, 0, 0);
+  }
+
+  void Present(const BYTE* pixels, LONG pitch, int width, int height, const PALETTEENTRY* palette, bool wait) override {
+    if (!renderer_) return;
+    if (width != textureWidth_ || height != textureHeight_) {
+      if (texture_) SDL_DestroyTexture(texture_);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+      textureWidth_ = width;
+      textureHeight_ = height;
+      rgb_.assign((size_t)width * (size_t)height, 0);
+    }
+    if (!texture_) return;
+    // The palette is applied here, when the frame is shown, as the display's colour table does.
+    Uint32 colours[256];
+    for (int i = 0; i < 256; i++)
+      colours[i] =
+          0xFF000000u | ((Uint32)palette[i].peRed << 16) | ((Uint32)palette[i].peGreen << 8) | palette[i].peBlue;
+    for (int y = 0; y < height; y++) {
+      const BYTE* in = pixels + (size_t)y * pitch;
+      Uint32* out = &rgb_[(size_t)y * width];
+      for (int x = 0; x < width; x++) out[x] = colours[in[x]];
+    }
+    SDL_UpdateTexture(texture_, NULL, rgb_.data(), width * 4);
+    dirty_ = true;
+    if (wait) {
+      Render();
+      Pace();
+    } else if (SDL_GetTicks64() - lastRender_ >= 16) {
+      Render();
+    }
+  }
+
+  void SetCursorVisible(bool visible) override {
+    cursorVisible_ = visible;
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  }
+
+  void Pump(InputSink sink) override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      InputEvent in{InputEvent::Motion};
+      switch (e.type) {
+        case SDL_MOUSEMOTION:
+          in.kind = InputEvent::Motion;
+          Place(e.motion.x, e.motion.y, &in);
+          sink(in);
+          break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+          in.kind = e.type == SDL_KEYDOWN ? InputEvent::KeyDown : InputEvent::KeyUp;
+          in.key = VirtualKey(e.key.keysym.sym);
+          // Keys with Alt held, Alt itself and F10 are system keys, as on Windows.
+          in.alt = (e.key.keysym.mod & KMOD_ALT) || in.key == VK_MENU || in.key == VK_F10;
+          sink(in);
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+          if (e.button.button < 1 || e.button.button > 3) break;
+          in.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::ButtonDown : InputEvent::ButtonUp;
+          in.button = e.button.button;  // SDL numbers them left 1, middle 2, right 3, as here
+          Place(e.button.x, e.button.y, &in);
+          sink(in);
+          break;
+        case SDL_QUIT:
+          in.kind = InputEvent::CloseRequest;
+          sink(in);
+          break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+            in.kind = InputEvent::CloseRequest;
+            sink(in);
+          } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            in.kind = InputEvent::FocusGained;
+            sink(in);
+          } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            in.kind = InputEvent::FocusLost;
+            sink(in);
+          } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            dirty_ = true;
+          }
+          break;
+        default:
+          break;
+      }
+    }
+    if (dirty_ && SDL_GetTicks64() - lastRender_ >= 16) Render();
+  }
+
+  void Wait(int milliseconds) override { SDL_WaitEventTimeout(NULL, milliseconds); }
+
+ private:
+  // In the full-screen mode the cursor stays on the mode's pixels, as on a real 640 x 480 screen; the bars
+  // that keep the aspect are not part of it (a step into one would otherwise read as a jump to 65535).
+  void Place(int x, int y, InputEvent* in) const {
+    if (fullScreen_ && modeWidth_ > 0 && modeHeight_ > 0) {
+      x = x < 0 ? 0 : x >= modeWidth_ ? modeWidth_ - 1 : x;
+      y = y < 0 ? 0 : y >= modeHeight_ ? modeHeight_ - 1 : y;
+    }
+    in->x = x;
+    in->y = y;
+  }
+
+  void Render() {
+    if (!renderer_ || !texture_) return;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (fullScreen_) {
+      SDL_RenderCopy(renderer_, texture_, NULL, NULL);
+    } else {
+      // The window shows the part of the desktop that its client area covers.
+      SDL_Rect dest = {0, 0, view_.w, view_.h};
+      SDL_RenderCopy(renderer_, texture_, &view_, &dest);
+    }
+    SDL_RenderPresent(renderer_);
+    lastRender_ = SDL_GetTicks64();
+    dirty_ = false;
+  }
+
+  // A flip waits for the retrace. With vsync the present has waited already (unless the renderer only
+  // claims it); otherwise the refresh period is waited out here, 60 Hz where the rate is unknown.
+  void Pace() {
+    Uint64 frequency = SDL_GetPerformanceFrequency();
+    SDL_DisplayMode mode;
+    int rate = 60;
+    if (window_ && SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) rate = mode.refresh_rate;
+    Uint64 period = frequency / (Uint64)rate;
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (vsync_) {
+      if (lastFlip_ != 0 && now - lastFlip_ < period / 2) SleepUntil(lastFlip_ + period);
+      lastFlip_ = SDL_GetPerformanceCounter();
+      return;
+    }
+    // Frames are due one period apart, so the rate holds on average; a late frame starts the count anew.
+    if (nextFlip_ == 0 || now > nextFlip_ + period) nextFlip_ = now;
+    SleepUntil(nextFlip_);
+    nextFlip_ += period;
+  }
+
+  static void SleepUntil(Uint64 target) {
+    Uint64 frequency = SDL_GetPerformanceFrequency();
+    for (;;) {
+      Uint64 now = SDL_GetPerformanceCounter();
+      if (now >= target) return;
+      Uint64 left = (target - now) * 1000 / frequency;
+      if (left >= 2) SDL_Delay((Uint32)(left - 1));
+    }
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int textureWidth_ = 0, textureHeight_ = 0;
+  std::vector<Uint32> rgb_;
+  SDL_Rect view_ = {0, 0, 0, 0};
+  bool fullScreen_ = false;
+  int modeWidth_ = 0, modeHeight_ = 0;
+  bool vsync_ = false;
+  bool cursorVisible_ = true;
+  bool dirty_ = false;
+  Uint64 lastRender_ = 0;
+  Uint64 lastFlip_ = 0;
+  Uint64 nextFlip_ = 0;
+};
+
+}  // namespace
+
+Screen* NewSdlScreen() {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // Another window taking the focus must not stop the show or minimise it.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  // SDL falls back to drivers that show nothing; with no real display there is no screen.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  return new SdlScreen;
+}
+
+}  // namespace host

@@ -1,0 +1,265 @@
+// The host DirectDraw stand-in itself: what the system relies on in each call beyond the display operations.
+#include <gtest/gtest.h>
+
+#include "platform/host/dc.h"
+#include "platform/host/testing.h"
+#include "tests/support/headless_display.h"
+
+namespace {
+
+class HostDirectDrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::ResetHostPlatform();
+    window = testsupport::MakePlainWindow();
+    ASSERT_EQ(DirectDrawCreate(NULL, &dd, NULL), DD_OK);
+    ASSERT_EQ(dd->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    ASSERT_EQ(dd->SetDisplayMode(640, 480, 8), DD_OK);
+  }
+  void TearDown() override {
+    if (dd) dd->Release();
+    testsupport::ResetHostPlatform();
+  }
+  LPDIRECTDRAWSURFACE Offscreen(DWORD width, DWORD height) {
+    DDSURFACEDESC desc = {};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    desc.dwWidth = width;
+    desc.dwHeight = height;
+    desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+    LPDIRECTDRAWSURFACE s = NULL;
+    EXPECT_EQ(dd->CreateSurface(&desc, &s, NULL), DD_OK);
+    return s;
+  }
+  static DDSURFACEDESC Locked(LPDIRECTDRAWSURFACE s, LPRECT rect = NULL) {
+    DDSURFACEDESC desc = {};
+    desc.dwSize = sizeof desc;
+    EXPECT_EQ(s->Lock(rect, &desc, DDLOCK_WAIT, NULL), DD_OK);
+    return desc;
+  }
+
+  HWND window = NULL;
+  LPDIRECTDRAW dd = NULL;
+};
+
+TEST_F(HostDirectDrawTest, PitchIsAlwaysLargerThanTheWidth) {
+  for (DWORD width : {1u, 15u, 16u, 17u, 640u}) {
+    SCOPED_TRACE("width " + std::to_string(width));
+    LPDIRECTDRAWSURFACE s = Offscreen(width, 3);
+    DDSURFACEDESC desc = Locked(s);
+    EXPECT_GT(desc.lPitch, (LONG)width);
+    EXPECT_EQ(desc.dwWidth, width);
+    EXPECT_EQ(desc.dwHeight, 3u);
+    EXPECT_EQ(desc.ddpfPixelFormat.dwRGBBitCount, 8u);
+    EXPECT_EQ(s->Unlock(NULL), DD_OK);
+    EXPECT_EQ(s->Release(), 0u);
+  }
+}
+
+TEST_F(HostDirectDrawTest, LockWithARectanglePointsAtItsCornerAndUnlocksMustBalance) {
+  LPDIRECTDRAWSURFACE s = Offscreen(64, 32);
+  DDSURFACEDESC whole = Locked(s);
+  BYTE* origin = (BYTE*)whole.lpSurface;
+  // A second lock while the first stands is refused, as the real call does.
+  DDSURFACEDESC desc = {};
+  desc.dwSize = sizeof desc;
+  EXPECT_EQ(s->Lock(NULL, &desc, DDLOCK_WAIT, NULL), DDERR_SURFACEBUSY);
+  EXPECT_EQ(s->Unlock(whole.lpSurface), DD_OK);
+  RECT corner = {5, 7, 20, 30};
+  DDSURFACEDESC part = Locked(s, &corner);
+  EXPECT_EQ((BYTE*)part.lpSurface, origin + 7 * whole.lPitch + 5);
+  EXPECT_EQ(part.lPitch, whole.lPitch);
+  EXPECT_EQ(s->Unlock(part.lpSurface), DD_OK);
+  // An unlock without its lock is an error, as is a rectangle outside the surface.
+  EXPECT_EQ(s->Unlock(NULL), DDERR_NOTLOCKED);
+  RECT outside = {60, 0, 65, 1};
+  EXPECT_EQ(s->Lock(&outside, &desc, DDLOCK_WAIT, NULL), DDERR_INVALIDPARAMS);
+  desc.dwSize = 0;
+  EXPECT_EQ(s->Lock(NULL, &desc, DDLOCK_WAIT, NULL), DDERR_INVALIDPARAMS);
+  s->Release();
+}
+
+TEST_F(HostDirectDrawTest, ALockedSurfaceIsNeitherBlittedNorFlipped) {
+  DDSURFACEDESC desc = {};
+  desc.dwSize = sizeof desc;
+  desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+  desc.dwBackBufferCount = 1;
+  desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+  LPDIRECTDRAWSURFACE front = NULL, back = NULL;
+  ASSERT_EQ(dd->CreateSurface(&desc, &front, NULL), DD_OK);
+  DDSCAPS caps = {DDSCAPS_BACKBUFFER};
+  ASSERT_EQ(front->GetAttachedSurface(&caps, &back), DD_OK);
+  LPDIRECTDRAWSURFACE source = Offscreen(8, 8);
+  DDSURFACEDESC locked = Locked(back);
+  DDBLTFX fx = {};
+  fx.dwSize = sizeof fx;
+  EXPECT_EQ(back->Blt(NULL, NULL, NULL, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DDERR_SURFACEBUSY);
+  EXPECT_EQ(back->BltFast(0, 0, source, NULL, DDBLTFAST_WAIT), DDERR_SURFACEBUSY);
+  EXPECT_EQ(front->Flip(NULL, DDFLIP_WAIT), DDERR_SURFACEBUSY);
+  EXPECT_EQ(back->Unlock(locked.lpSurface), DD_OK);
+  EXPECT_EQ(front->Flip(NULL, DDFLIP_WAIT), DD_OK);
+  EXPECT_EQ(back->Flip(NULL, DDFLIP_WAIT), DDERR_NOTFLIPPABLE);
+  source->Release();
+  EXPECT_EQ(front->Release(), 0u);  // the back buffer goes with it
+}
+
+TEST_F(HostDirectDrawTest, DeviceContextIsAViewOntoTheSurfaceWithTheScreenPalette) {
+  LPDIRECTDRAWSURFACE s = Offscreen(100, 40);
+  HDC handle = NULL;
+  ASSERT_EQ(s->GetDC(&handle), DD_OK);
+  host::DeviceContext* dc = host::FromHandle(handle);
+  EXPECT_EQ(dc->width, 100);
+  EXPECT_EQ(dc->height, 40);
+  EXPECT_GT(dc->pitch, 100);
+  EXPECT_EQ(dc->palette, host::testing::ScreenPalette());
+  dc->pixels[2 * dc->pitch + 3] = 77;
+  HDC second = NULL;
+  EXPECT_EQ(s->GetDC(&second), DDERR_DCALREADYCREATED);
+  DDSURFACEDESC desc = {};
+  desc.dwSize = sizeof desc;
+  EXPECT_EQ(s->Lock(NULL, &desc, DDLOCK_WAIT, NULL), DDERR_SURFACEBUSY);
+  EXPECT_EQ(s->ReleaseDC(handle), DD_OK);
+  EXPECT_EQ(s->ReleaseDC(handle), DDERR_NODC);
+  desc = Locked(s);
+  EXPECT_EQ(((BYTE*)desc.lpSurface)[2 * desc.lPitch + 3], 77);
+  s->Unlock(NULL);
+  s->Release();
+}
+
+TEST_F(HostDirectDrawTest, ScaledBltPicksTheNearestSourcePixel) {
+  LPDIRECTDRAWSURFACE source = Offscreen(2, 2);
+  LPDIRECTDRAWSURFACE dest = Offscreen(8, 8);
+  DDSURFACEDESC in = Locked(source);
+  BYTE* p = (BYTE*)in.lpSurface;
+  p[0] = 1, p[1] = 2, p[in.lPitch] = 3, p[in.lPitch + 1] = 4;
+  source->Unlock(NULL);
+  RECT target = {2, 2, 6, 6};
+  ASSERT_EQ(dest->Blt(&target, source, NULL, DDBLT_WAIT, NULL), DD_OK);
+  DDSURFACEDESC out = Locked(dest);
+  const char* want[8] = {"00000000", "00000000", "00112200", "00112200",
+                         "00334400", "00334400", "00000000", "00000000"};
+  for (int y = 0; y < 8; y++)
+    for (int x = 0; x < 8; x++)
+      EXPECT_EQ(((BYTE*)out.lpSurface)[y * out.lPitch + x], want[y][x] - '0') << x << "," << y;
+  dest->Unlock(NULL);
+  RECT leaving = {4, 4, 9, 8};
+  EXPECT_EQ(dest->Blt(&leaving, source, NULL, DDBLT_WAIT, NULL), DDERR_INVALIDRECT);
+  source->Release();
+  dest->Release();
+}
+
+TEST_F(HostDirectDrawTest, WithoutAllow256TheFirstAndLastEntriesStayBlackAndWhite) {
+  PALETTEENTRY grey[256];
+  for (PALETTEENTRY& e : grey) e = {100, 100, 100, 0};
+  struct Case {
+    DWORD flags;
+    PALETTEENTRY first, last;
+  };
+  const Case cases[] = {{DDPCAPS_8BIT | DDPCAPS_ALLOW256, {100, 100, 100, 0}, {100, 100, 100, 0}},
+                        {DDPCAPS_8BIT, {0, 0, 0, 0}, {255, 255, 255, 0}}};
+  DDSURFACEDESC desc = {};
+  desc.dwSize = sizeof desc;
+  desc.dwFlags = DDSD_CAPS;
+  desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+  LPDIRECTDRAWSURFACE primary = NULL;
+  ASSERT_EQ(dd->CreateSurface(&desc, &primary, NULL), DD_OK);
+  for (const Case& c : cases) {
+    LPDIRECTDRAWPALETTE palette = NULL;
+    ASSERT_EQ(dd->CreatePalette(c.flags, grey, &palette, NULL), DD_OK);
+    ASSERT_EQ(primary->SetPalette(palette), DD_OK);
+    ASSERT_EQ(palette->SetEntries(0, 0, 256, grey), DD_OK);
+    const PALETTEENTRY* shown = host::testing::ScreenPalette();
+    EXPECT_EQ(memcmp(&shown[0], &c.first, 4), 0);
+    EXPECT_EQ(memcmp(&shown[255], &c.last, 4), 0);
+    EXPECT_EQ(memcmp(&shown[1], &grey[1], 4), 0);
+    EXPECT_EQ(palette->SetEntries(0, 200, 57, grey), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(palette->Release(), 1u);  // the primary still holds it
+  }
+  EXPECT_EQ(primary->Release(), 0u);
+}
+
+TEST_F(HostDirectDrawTest, OneFlipChainOrPrimaryAtATime) {
+  DDSURFACEDESC desc = {};
+  desc.dwSize = sizeof desc;
+  desc.dwFlags = DDSD_CAPS;
+  desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+  LPDIRECTDRAWSURFACE primary = NULL, second = NULL;
+  ASSERT_EQ(dd->CreateSurface(&desc, &primary, NULL), DD_OK);
+  EXPECT_EQ(dd->CreateSurface(&desc, &second, NULL), DDERR_PRIMARYSURFACEALREADYEXISTS);
+  EXPECT_EQ(second, nullptr);
+  DDSCAPS caps = {DDSCAPS_BACKBUFFER};
+  EXPECT_EQ(primary->GetAttachedSurface(&caps, &second), DDERR_NOTFOUND);
+  primary->Release();
+}
+
+// A pointer that outlives its lock is a fault that only shows by chance on Windows; the sanitizer build
+// of the stand-in makes every such access an error.
+TEST_F(HostDirectDrawTest, APointerKeptAfterUnlockIsReportedInTheSanitizerBuild) {
+#if !defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "only the sanitizer build watches surface memory";
+#else
+  LPDIRECTDRAWSURFACE s = Offscreen(16, 16);
+  DDSURFACEDESC desc = Locked(s);
+  volatile BYTE* pixels = (BYTE*)desc.lpSurface;
+  pixels[3] = 1;
+  ASSERT_EQ(s->Unlock(NULL), DD_OK);
+  EXPECT_DEATH(pixels[3] = 2, "use-after-poison");
+  s->Release();
+#endif
+}
+
+TEST(HostDirectDrawLevels, ChainsAndModesNeedTheExclusiveLevel) {
+  testsupport::ResetHostPlatform();
+  HWND window = testsupport::MakePlainWindow();
+  LPDIRECTDRAW dd = NULL;
+  ASSERT_EQ(DirectDrawCreate(NULL, &dd, NULL), DD_OK);
+  EXPECT_EQ(dd->SetCooperativeLevel(window, DDSCL_EXCLUSIVE), DDERR_INVALIDPARAMS);
+  ASSERT_EQ(dd->SetCooperativeLevel(window, DDSCL_NORMAL), DD_OK);
+  EXPECT_EQ(dd->SetDisplayMode(640, 480, 8), DDERR_NOEXCLUSIVEMODE);
+  DDSURFACEDESC desc = {};
+  desc.dwSize = sizeof desc;
+  desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+  desc.dwBackBufferCount = 1;
+  desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+  LPDIRECTDRAWSURFACE s = NULL;
+  EXPECT_EQ(dd->CreateSurface(&desc, &s, NULL), DDERR_NOEXCLUSIVEMODE);
+  ASSERT_EQ(dd->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+  EXPECT_EQ(dd->SetDisplayMode(640, 480, 16), DDERR_INVALIDMODE);
+  EXPECT_EQ(dd->Release(), 0u);
+  LPDIRECTDRAW other = NULL;
+  EXPECT_EQ(DirectDrawCreate((GUID*)&desc, &other, NULL), DDERR_INVALIDDIRECTDRAWGUID);
+  EXPECT_EQ(other, nullptr);
+  testsupport::ResetHostPlatform();
+}
+
+TEST(HostSystemPalette, StaticColoursAreTheWindowsDefaults) {
+  struct Entry {
+    UINT index;
+    BYTE r, g, b;
+  };
+  const Entry entries[] = {
+      {0, 0, 0, 0},       {1, 128, 0, 0},       {2, 0, 128, 0},       {3, 128, 128, 0},     {4, 0, 0, 128},
+      {5, 128, 0, 128},   {6, 0, 128, 128},     {7, 192, 192, 192},   {8, 192, 220, 192},   {9, 166, 202, 240},
+      {10, 10, 10, 10},   {245, 245, 245, 245}, {246, 255, 251, 240}, {247, 160, 160, 164}, {248, 128, 128, 128},
+      {249, 255, 0, 0},   {250, 0, 255, 0},     {251, 255, 255, 0},   {252, 0, 0, 255},     {253, 255, 0, 255},
+      {254, 0, 255, 255}, {255, 255, 255, 255},
+  };
+  HDC screen = GetDC(NULL);
+  ASSERT_NE(screen, nullptr);
+  for (const Entry& e : entries) {
+    PALETTEENTRY got = {1, 2, 3, 4};
+    ASSERT_EQ(GetSystemPaletteEntries(screen, e.index, 1, &got), 1u);
+    EXPECT_EQ(got.peRed, e.r) << e.index;
+    EXPECT_EQ(got.peGreen, e.g) << e.index;
+    EXPECT_EQ(got.peBlue, e.b) << e.index;
+    EXPECT_EQ(got.peFlags, 0) << e.index;
+  }
+  // Nothing past the last entry is written.
+  PALETTEENTRY tail[4];
+  memset(tail, 0x55, sizeof tail);
+  EXPECT_EQ(GetSystemPaletteEntries(screen, 254, 4, tail), 2u);
+  EXPECT_EQ(tail[2].peRed, 0x55);
+  EXPECT_EQ(ReleaseDC(NULL, screen), 1);
+}
+
+}  // namespace

@@ -1,0 +1,653 @@
+// The quillbrook-show command: pack a show onto a player, describe a show, move a show onto another player.
+#include "tools/show_tool.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+#include "tools/gif_check.h"
+#include "tools/show_file.h"
+#include "tools/show_writer.h"
+
+namespace showtool {
+namespace {
+
+using showwriter::Bytes;
+using showwriter::GetLong;
+
+const uint32_t kWindowsBlockOffset = 53248;  // where the Windows player as built reads its block
+const uint32_t kHostBlockOffset = 2097152;   // the host player's default
+
+const char kGeneralHelp[] =
+    "quillbrook-show: makes and inspects QuillbrookAnimator shows.\n"
+    "\n"
+    "A show is a player with a show block appended: the show's settings, its message and one\n"
+    "GIF picture. The same command makes shows for the Linux player (build/host/QuillbrookAnimator)\n"
+    "and for the Windows player (QuillbrookAnimator.scr).\n"
+    "\n"
+    "Usage:\n"
+    "  quillbrook-show pack --template PLAYER --image PICTURE.gif -o SHOW [settings]\n"
+    "  quillbrook-show info SHOW\n"
+    "  quillbrook-show import OLD-SHOW -o SHOW --template PLAYER\n"
+    "  quillbrook-show COMMAND --help      more about one command\n";
+
+const char kPackHelp[] =
+    "Usage: quillbrook-show pack --template PLAYER --image PICTURE.gif -o SHOW [settings]\n"
+    "\n"
+    "Writes SHOW: a copy of the bare player PLAYER with a show block appended at its end, where\n"
+    "the player looks for it. SHOW is executable when PLAYER is.\n"
+    "\n"
+    "The picture is a GIF of at most 619 x 479 pixels. A GIF that the player cannot decode as it\n"
+    "stands (more than one image, a local colour table, a colour table of fewer than 256 entries,\n"
+    "an image that does not start at 0,0, ...) is re-encoded into one it can, with the same pixels.\n"
+    "\n"
+    "Settings, with their defaults (those of the player as delivered) in brackets:\n"
+    "  --message TEXT        the scrolling message, at most 255 bytes; UTF-8 is stored as\n"
+    "                        Windows-1252 [QuillbrookAnimator]\n"
+    "  --sprites N           moving copies of the picture, 0 to 20 [4]\n"
+    "  --collisions on|off   whether the copies push each other away [on]\n"
+    "  --speed N             pixels the message moves per frame, 0 to 255 [2]\n"
+    "  --face NAME           Arial, Times, \"Courier New\", \"Comic Sans MS\" or Impact [Arial]\n"
+    "  --height N            font height in pixels, 1 to 255 [50]\n"
+    "  --bold                bold letters [normal weight]\n"
+    "  --italic              italic letters [upright]\n"
+    "  --place WHERE         where the message runs: top, middle or bottom [bottom]\n"
+    "  --background B        the screen behind the sprites: darkest (the palette's darkest\n"
+    "                        colour) or a palette index 0 to 255 [0]\n"
+    "  --text-colour N       palette index of the message's colour, 0 to 255 [250]\n"
+    "  --transparent T       palette index that is see-through in the picture, 0 to 255,\n"
+    "                        or none [250]\n"
+    "  -o, --output SHOW     the show file to write\n"
+    "\n"
+    "Nothing is written when a check fails; the exit code is then 1.\n";
+
+const char kInfoHelp[] =
+    "Usage: quillbrook-show info SHOW\n"
+    "\n"
+    "Finds the show block in SHOW (a show made by pack or import, or a development build's\n"
+    "file.dat) and prints every field of its header, the GIF's size, interlacing and colours,\n"
+    "and what the player would refuse or limit.\n";
+
+const char kImportHelp[] =
+    "Usage: quillbrook-show import OLD-SHOW -o SHOW --template PLAYER\n"
+    "\n"
+    "Takes the show block out of OLD-SHOW, a show made for a player of another length, and\n"
+    "writes it onto the bare player PLAYER as SHOW, with every image's data offset moved by the\n"
+    "difference, so that PLAYER finds the picture. The block is found by its signature and checked\n"
+    "before anything is written; the picture is kept byte for byte.\n";
+
+struct Refusal {
+  std::string message;
+};
+
+[[noreturn]] void Refuse(const std::string& message) { throw Refusal{message}; }
+
+std::string Quote(const std::string& text) { return "\"" + text + "\""; }
+
+std::string SystemError() { return errno ? std::string(": ") + strerror(errno) : std::string(); }
+
+Bytes ReadInput(const std::string& path, const std::string& role) {
+  Bytes bytes;
+  struct stat info;
+  errno = 0;
+  if (stat(path.c_str(), &info) != 0) Refuse("cannot read the " + role + " " + path + SystemError());
+  if (S_ISDIR(info.st_mode)) Refuse("the " + role + " " + path + " is a directory, not a file");
+  errno = 0;
+  if (!showwriter::ReadFile(path, bytes)) Refuse("cannot read the " + role + " " + path + SystemError());
+  return bytes;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat x, y;
+  return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+void WriteOutput(const std::string& path, const Bytes& bytes, unsigned mode) {
+  errno = 0;
+  if (!showwriter::WriteFileAtomically(path, bytes, mode)) Refuse("cannot write " + path + SystemError());
+}
+
+// Options of one command: "--name value", "--name=value" and flags; the rest are operands.
+struct Options {
+  std::map<std::string, std::string> values;
+  std::vector<std::string> operands;
+  bool help = false;
+
+  bool Has(const std::string& name) const { return values.count(name) != 0; }
+  std::string Get(const std::string& name, const std::string& fallback = "") const {
+    auto it = values.find(name);
+    return it == values.end() ? fallback : it->second;
+  }
+};
+
+Options ParseOptions(const std::vector<std::string>& args, const std::string& command,
+                     const std::vector<std::string>& withValue, const std::vector<std::string>& flags) {
+  Options options;
+  auto known = [](const std::vector<std::string>& list, const std::string& name) {
+    for (const auto& n : list)
+      if (n == name) return true;
+    return false;
+  };
+  for (size_t i = 1; i < args.size(); i++) {
+    std::string arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      continue;
+    }
+    if (arg == "-o") arg = "--output";
+    if (arg.size() < 2 || arg[0] != '-') {
+      options.operands.push_back(arg);
+      continue;
+    }
+    std::string name = arg, value;
+    bool inlineValue = false;
+    size_t equals = arg.find('=');
+    if (equals != std::string::npos) {
+      name = arg.substr(0, equals);
+      value = arg.substr(equals + 1);
+      inlineValue = true;
+    }
+    if (name == "--text-color") name = "--text-colour";
+    if (known(flags, name)) {
+      if (inlineValue) Refuse(name + " takes no value");
+      options.values[name] = "yes";
+    } else if (known(withValue, name)) {
+      if (!inlineValue) {
+        if (i + 1 >= args.size()) Refuse(name + " needs a value");
+        value = args[++i];
+      }
+      options.values[name] = value;
+    } else {
+      Refuse("unknown option " + name + " for " + command + " (see quillbrook-show " + command + " --help)");
+    }
+  }
+  return options;
+}
+
+int Number(const Options& options, const std::string& name, int fallback, int low, int high) {
+  if (!options.Has(name)) return fallback;
+  const std::string text = options.Get(name);
+  long value = -1;
+  bool digits = !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+  if (digits) value = strtol(text.c_str(), nullptr, 10);
+  if (!digits || value < low || value > high)
+    Refuse(name + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", not " +
+           Quote(text));
+  return (int)value;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = (char)tolower((unsigned char)c);
+  return text;
+}
+
+const char* const kFaces[] = {"Arial", "Times", "Courier New", "Comic Sans MS", "Impact"};
+const char* const kPlaces[] = {"top", "middle", "bottom"};
+
+std::string RequireOne(const Options& options, const std::string& name, const std::string& what) {
+  if (!options.Has(name) || options.Get(name).empty()) Refuse("missing " + name + " " + what);
+  return options.Get(name);
+}
+
+void OnlyOperands(const Options& options, size_t count, const std::string& command) {
+  if (options.operands.size() > count)
+    Refuse("unexpected argument " + Quote(options.operands[count]) + " for " + command + " (see quillbrook-show " +
+           command + " --help)");
+}
+
+// Why the template cannot take a block, as a refusal; its length is where the block goes.
+void CheckTemplate(const std::string& path, const Bytes& player) {
+  std::string problem = TemplateProblem(player);
+  if (!problem.empty()) Refuse("the template " + path + " " + problem);
+  if (player.size() >= (size_t)INT32_MAX / 2) Refuse("the template " + path + " is too large for a show's offsets");
+}
+
+void NoteWindowsOffset(const Bytes& player, uint64_t blockOffset, std::ostream& err) {
+  if (ReadExecutable(player).kind == ExecutableKind::Pe && blockOffset != kWindowsBlockOffset)
+    err << "note: the show block stands at offset " << blockOffset << "; the Windows player as built reads it at "
+        << kWindowsBlockOffset << ", so only a player built with that other offset plays this show\n";
+}
+
+int Darkest(const uint8_t* palette) {
+  int best = 0, bestSum = 1 << 24;
+  for (int i = 0; i < 256; i++) {
+    int sum = palette[3 * i] + palette[3 * i + 1] + palette[3 * i + 2];
+    if (sum <= bestSum) bestSum = sum, best = i;  // the last of equally dark entries, as the player takes it
+  }
+  return best;
+}
+
+bool SameColour(const uint8_t* palette, int a, int b) { return memcmp(palette + 3 * a, palette + 3 * b, 3) == 0; }
+
+std::string Colour(const uint8_t* palette, int index) {
+  char text[16];
+  snprintf(text, sizeof text, "#%02x%02x%02x", palette[3 * index], palette[3 * index + 1], palette[3 * index + 2]);
+  return text;
+}
+
+// Warnings about colours: what would make the message invisible.
+std::vector<std::string> ColourWarnings(const uint8_t* palette, bool fixedBackground, int backgroundIndex,
+                                        int textColour) {
+  std::vector<std::string> warnings;
+  const int background = fixedBackground ? backgroundIndex : Darkest(palette);
+  if (SameColour(palette, background, textColour))
+    warnings.push_back("the text colour (index " + std::to_string(textColour) + ", " + Colour(palette, textColour) +
+                       ") is the background's colour (index " + std::to_string(background) +
+                       "): the message will not be seen");
+  const int key = 194;  // the player's text surface is cleared to this index and copied around it
+  if (textColour != key && SameColour(palette, key, textColour))
+    warnings.push_back("the text colour " + Colour(palette, textColour) +
+                       " is also the colour of palette index 194, the see-through key of the player's text "
+                       "surface: the letters may not show");
+  return warnings;
+}
+
+// --- pack ---------------------------------------------------------------------------------
+
+int Pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Options o = ParseOptions(args, "pack",
+                           {"--template", "--image", "--output", "--message", "--sprites", "--collisions", "--speed",
+                            "--face", "--height", "--place", "--background", "--text-colour", "--transparent"},
+                           {"--bold", "--italic"});
+  if (o.help) {
+    out << kPackHelp;
+    return 0;
+  }
+  OnlyOperands(o, 0, "pack");
+  const std::string templatePath = RequireOne(o, "--template", "PLAYER: the bare player to pack the show onto");
+  const std::string imagePath = RequireOne(o, "--image", "PICTURE.gif: the show's picture");
+  const std::string outputPath = RequireOne(o, "--output", "SHOW (or -o SHOW): the show file to write");
+
+  showwriter::ShowSettings s;
+  if (o.Has("--message")) {
+    std::string error;
+    if (!EncodeMessage(o.Get("--message"), s.message, error)) Refuse(error);
+  }
+  s.spriteCount = (uint8_t)Number(o, "--sprites", s.spriteCount, 0, 20);
+  if (o.Has("--collisions")) {
+    std::string v = Lower(o.Get("--collisions"));
+    if (v != "on" && v != "off") Refuse("--collisions must be on or off, not " + Quote(o.Get("--collisions")));
+    s.collisionOn = v == "on" ? 1 : 0;
+  }
+  s.scrollSpeed = (uint8_t)Number(o, "--speed", s.scrollSpeed, 0, 255);
+  if (o.Has("--face")) {
+    int face = 0;
+    for (int i = 0; i < 5; i++)
+      if (Lower(o.Get("--face")) == Lower(kFaces[i])) face = i + 1;
+    if (!face)
+      Refuse("--face must be one of Arial, Times, \"Courier New\", \"Comic Sans MS\", Impact; not " +
+             Quote(o.Get("--face")));
+    s.fontFace = (uint8_t)face;
+  }
+  s.fontHeight = (uint8_t)Number(o, "--height", s.fontHeight, 1, 255);
+  if (o.Has("--bold")) s.fontWeight = 2;
+  if (o.Has("--italic")) s.italic = 1;
+  if (o.Has("--place")) {
+    int place = 0;
+    for (int i = 0; i < 3; i++)
+      if (Lower(o.Get("--place")) == kPlaces[i]) place = i + 1;
+    if (!place) Refuse("--place must be top, middle or bottom, not " + Quote(o.Get("--place")));
+    s.textPlace = (uint8_t)place;
+  }
+  if (o.Has("--background")) {
+    if (Lower(o.Get("--background")) == "darkest") {
+      s.fixedBackground = 0;
+      s.backgroundIndex = 0;
+    } else {
+      s.fixedBackground = 1;
+      s.backgroundIndex = (uint8_t)Number(o, "--background", 0, 0, 255);
+    }
+  }
+  s.textColorIndex = (uint8_t)Number(o, "--text-colour", s.textColorIndex, 0, 255);
+  if (o.Has("--transparent")) {
+    if (Lower(o.Get("--transparent")) == "none")
+      s.image.transparentIndex = 999;
+    else
+      s.image.transparentIndex = Number(o, "--transparent", 0, 0, 255);
+  } else {
+    s.image.transparentIndex = 250;
+  }
+
+  const Bytes player = ReadInput(templatePath, "template");
+  CheckTemplate(templatePath, player);
+  const Bytes gifBytes = ReadInput(imagePath, "picture");
+  PreparedGif gif;
+  std::string error;
+  if (!PrepareGif(gifBytes, gif, error)) Refuse("the picture " + imagePath + " " + error);
+  if (SameFile(outputPath, templatePath)) Refuse("the output " + outputPath + " would replace the template");
+  if (SameFile(outputPath, imagePath)) Refuse("the output " + outputPath + " would replace the picture");
+
+  s.image.width = gif.width;
+  s.image.height = gif.height;
+  Bytes show = player;
+  Bytes block = showwriter::BuildBlock(s, gif.bytes, (uint32_t)player.size());
+  show.insert(show.end(), block.begin(), block.end());
+  if (show.size() > (size_t)INT32_MAX) Refuse("the show would be too large for its offsets");
+  struct stat info;
+  stat(templatePath.c_str(), &info);
+  WriteOutput(outputPath, show, info.st_mode & 0777);  // the permission bits, never set-id bits
+
+  out << outputPath << ": " << show.size() << " bytes: " << templatePath << " (" << player.size()
+      << " bytes) with a show block at offset " << player.size() << "\n";
+  out << "picture: " << gif.width << " x " << gif.height << ", " << gif.bytes.size() << " bytes of GIF, ";
+  if (gif.reencoded) {
+    out << "re-encoded for the player because:\n";
+    for (const auto& reason : gif.reasons) out << "  - " << reason << "\n";
+  } else {
+    out << "kept as it was\n";
+  }
+  NoteWindowsOffset(player, player.size(), err);
+  if (gif.sourceTransparent >= 0 && gif.sourceTransparent != s.image.transparentIndex && !o.Has("--transparent"))
+    err << "note: the GIF marks index " << gif.sourceTransparent << " as see-through; the show uses "
+        << s.image.transparentIndex << " (add --transparent " << gif.sourceTransparent
+        << " to keep its see-through parts)\n";
+  if (gif.sourceColours && gif.sourceColours < 256 && s.textColorIndex >= gif.sourceColours)
+    err << "note: the picture brings " << gif.sourceColours << " colours; text colour index " << (int)s.textColorIndex
+        << " is one the tool added (" << Colour(gif.palette, s.textColorIndex) << ")\n";
+  for (const auto& w : ColourWarnings(gif.palette, s.fixedBackground != 0, s.backgroundIndex, s.textColorIndex))
+    err << "warning: " << w << "\n";
+  if (s.scrollSpeed == 0) err << "warning: with --speed 0 the message never comes into view\n";
+  return 0;
+}
+
+// --- info ---------------------------------------------------------------------------------
+
+std::string Printable(const std::string& text) {
+  std::string shown;
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      shown += '\\';
+      shown += (char)c;
+    } else if (c >= 0x20 && c < 0x7F) {
+      shown += (char)c;
+    } else {
+      char hex[8];
+      snprintf(hex, sizeof hex, "\\x%02x", c);
+      shown += hex;
+    }
+  }
+  return "\"" + shown + "\"";
+}
+
+int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
+  Options o = ParseOptions(args, "info", {}, {});
+  if (o.help) {
+    out << kInfoHelp;
+    return 0;
+  }
+  if (o.operands.empty()) Refuse("missing SHOW: the show file to describe");
+  OnlyOperands(o, 1, "info");
+  const std::string path = o.operands[0];
+  const Bytes file = ReadInput(path, "show");
+  const BlockSearch search = FindShowBlock(file);
+  if (!search.found && !(search.sawSignature && file.size() - search.offset >= showwriter::kHeaderSize)) {
+    if (search.sawSignature)
+      Refuse(path + " has a show block signature at offset " + std::to_string(search.offset) + ", but " +
+             search.problem);
+    Refuse(path + " holds no show block (no \"QuillbrookAnimator\" signature after its executable)");
+  }
+  const uint32_t at = (uint32_t)search.offset;
+  const ExecutableInfo exe = ReadExecutable(file);
+  std::vector<std::string> refused, limited;
+  if (!search.found) refused.push_back("the block is damaged: " + search.problem);
+
+  out << path << ": " << file.size() << " bytes, " << KindName(exe.kind) << "\n";
+  out << "show block at offset " << at;
+  if (exe.kind != ExecutableKind::Unknown) out << " (the executable's own bytes end at " << exe.end << ")";
+  out << "\n";
+  if (exe.kind == ExecutableKind::Pe && at != kWindowsBlockOffset)
+    refused.push_back("the Windows player, built with its default offset, reads its show block at offset " +
+                      std::to_string(kWindowsBlockOffset) + ", not " + std::to_string(at) +
+                      ": it would say \"corrupt header\"");
+  if (exe.kind == ExecutableKind::Elf && at != kHostBlockOffset)
+    out << "  (a host player finds it only if built with kShowBlockOffset " << at << "; the default is "
+        << kHostBlockOffset << ")\n";
+  if (exe.kind == ExecutableKind::Unknown && at != 0)
+    limited.push_back("a development build reads file.dat from offset 0, but this block stands at " +
+                      std::to_string(at));
+
+  auto byte = [&](uint32_t offset) { return (int)file[at + offset]; };
+  out << "  signature        \"" << std::string(file.begin() + at, file.begin() + at + 18) << "\"\n";
+  out << "  headerWord       " << GetLong(file, at + 18) << "\n";
+  for (int i = 0; i < 5; i++) {
+    const uint32_t r = at + showwriter::ImageRecordOffset(i);
+    const char type = (char)file[r + 20];
+    out << "  image " << i << "          width " << GetLong(file, r) << ", height " << GetLong(file, r + 4)
+        << ", transparentIndex " << GetLong(file, r + 8) << ", dataOffset " << GetLong(file, r + 12) << ", dataLength "
+        << GetLong(file, r + 16) << ", imageType ";
+    if (type >= 0x20 && type < 0x7F)
+      out << "'" << type << "'\n";
+    else
+      out << (int)(uint8_t)type << "\n";
+  }
+  const uint32_t k = showwriter::kSettingsOffset;
+  const int sprites = byte(k), collision = byte(k + 1), speed = byte(k + 2), face = byte(k + 3), height = byte(k + 4),
+            place = byte(k + 5), weight = byte(k + 6), italic = byte(k + 7), fixed = byte(k + 10),
+            backgroundIndex = byte(k + 11), textColour = byte(k + 13);
+  out << "  spriteCount      " << sprites << "\n";
+  out << "  collisionOn      " << collision
+      << (collision == 1 ? " (the sprites push each other away)" : " (the sprites pass through each other)") << "\n";
+  out << "  scrollSpeed      " << speed << " (pixels per frame)\n";
+  out << "  fontFace         " << face << " (" << (face >= 1 && face <= 5 ? kFaces[face - 1] : "no font") << ")\n";
+  out << "  fontHeight       " << height << "\n";
+  out << "  textPlace        " << place << " (" << (place == 2 ? "middle" : place == 3 ? "bottom" : "top") << ")\n";
+  out << "  fontWeight       " << weight << (weight == 1 ? " (normal)" : weight == 2 ? " (bold)" : "") << "\n";
+  out << "  italic           " << italic << (italic == 1 ? " (italic)" : " (upright)") << "\n";
+  out << "  reservedA        " << byte(k + 8) << "\n";
+  out << "  reservedB        " << byte(k + 9) << "\n";
+  out << "  fixedBackground  " << fixed
+      << (fixed ? " (the background is backgroundIndex)" : " (the background is the palette's darkest colour)") << "\n";
+  out << "  backgroundIndex  " << backgroundIndex << "\n";
+  out << "  reservedC        " << byte(k + 12) << "\n";
+  out << "  textColorIndex   " << textColour << "\n";
+  const char* m = (const char*)&file[at + showwriter::kMessageOffset];
+  const std::string message(m, strnlen(m, 255));
+  out << "  message          " << Printable(message) << " (" << message.size() << " bytes)\n";
+
+  if (sprites > 20)
+    limited.push_back("spriteCount " + std::to_string(sprites) + " is more than the player's 20 sprites");
+  if (face < 1 || face > 5)
+    limited.push_back("fontFace " + std::to_string(face) + " names no font: the message is drawn in the default font");
+  if (weight != 1 && weight != 2)
+    limited.push_back("fontWeight " + std::to_string(weight) + " is neither 1 (normal) nor 2 (bold)");
+  if (speed == 0) limited.push_back("scrollSpeed 0: the message never comes into view");
+  if (message.empty()) limited.push_back("the message is empty");
+
+  const uint32_t r0 = at + showwriter::ImageRecordOffset(0);
+  const int32_t width = GetLong(file, r0), imageHeight = GetLong(file, r0 + 4), transparent = GetLong(file, r0 + 8);
+  const int64_t dataOffset = GetLong(file, r0 + 12), dataLength = GetLong(file, r0 + 16);
+  if (width < 1 || width > kMaxPictureWidth || imageHeight < 1 || imageHeight > kMaxPictureHeight)
+    refused.push_back("image 0 is " + std::to_string(width) + " x " + std::to_string(imageHeight) +
+                      "; the player takes 1 x 1 to 619 x 479 and says \"corrupt header\" otherwise");
+  if (transparent != 999 && (transparent < 0 || transparent > 255))
+    limited.push_back("transparentIndex " + std::to_string(transparent) + " is neither a palette index nor 999 (none)");
+  if (file[r0 + 20] != 'g')
+    limited.push_back("imageType is not 'g': the picture is not decoded and its palette not loaded");
+
+  if (dataOffset >= 0 && dataOffset < (int64_t)file.size() && dataLength > 0) {
+    const int64_t length = std::min<int64_t>(dataLength, (int64_t)file.size() - dataOffset);
+    const Bytes gif(file.begin() + dataOffset, file.begin() + dataOffset + length);
+    const GifLayout g = ReadGifLayout(gif);
+    if (gif.size() < 13 || memcmp(gif.data(), "GIF", 3) != 0) {
+      refused.push_back("image 0's data does not begin with \"GIF\": no picture is decoded");
+    } else {
+      out << "GIF                GIF" << g.version << ", " << gif.size() << " bytes, screen " << g.screenWidth << " x "
+          << g.screenHeight << ", image " << g.width << " x " << g.height << " at " << g.left << "," << g.top << ", "
+          << (g.interlaced ? "interlaced" : "rows in sequence") << ", " << g.globalColours << " colours in its "
+          << "global table";
+      const bool sized = g.width <= kMaxPictureWidth && g.height <= kMaxPictureHeight;
+      const int used = sized ? CountUsedColours(gif) : -1;
+      if (used >= 0) out << " (" << used << " used)";
+      out << ", LZW minimum code size " << g.minCodeSize << ", " << g.imageCount
+          << (g.imageCount == 1 ? " image" : " images") << "\n";
+      for (const auto& problem : PlayerGifProblems(g))
+        refused.push_back("the player would misread the GIF: " + problem);
+      if (sized && used < 0) limited.push_back("giflib cannot decode the GIF: its pixels are damaged");
+      if (g.width != width || g.height != imageHeight)
+        limited.push_back("the GIF's image is " + std::to_string(g.width) + " x " + std::to_string(g.height) +
+                          ", image 0 says " + std::to_string(width) + " x " + std::to_string(imageHeight));
+      if (dataOffset + 13 + 768 <= (int64_t)file.size()) {
+        const uint8_t* palette = &file[dataOffset + 13];
+        const int background = fixed ? backgroundIndex : Darkest(palette);
+        out << "colours            background index " << background << " " << Colour(palette, background)
+            << ", text index " << textColour << " " << Colour(palette, textColour);
+        if (transparent >= 0 && transparent <= 255)
+          out << ", see-through index " << transparent << " " << Colour(palette, transparent);
+        out << "\n";
+        for (const auto& w : ColourWarnings(palette, fixed != 0, backgroundIndex, textColour)) limited.push_back(w);
+      }
+    }
+  } else {
+    refused.push_back("image 0's data (offset " + std::to_string(dataOffset) + ", length " +
+                      std::to_string(dataLength) + ") lies outside the file");
+  }
+
+  if (refused.empty() && limited.empty()) out << "the player takes this show as it is\n";
+  for (const auto& line : refused) out << "REFUSED: " << line << "\n";
+  for (const auto& line : limited) out << "LIMITED: " << line << "\n";
+  return 0;
+}
+
+// --- import -------------------------------------------------------------------------------
+
+int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Options o = ParseOptions(args, "import", {"--template", "--output"}, {});
+  if (o.help) {
+    out << kImportHelp;
+    return 0;
+  }
+  if (o.operands.empty()) Refuse("missing OLD-SHOW: the show file to move onto the template");
+  OnlyOperands(o, 1, "import");
+  const std::string oldPath = o.operands[0];
+  const std::string templatePath = RequireOne(o, "--template", "PLAYER: the bare player to move the show onto");
+  const std::string outputPath = RequireOne(o, "--output", "SHOW (or -o SHOW): the show file to write");
+
+  const Bytes old = ReadInput(oldPath, "show");
+  const BlockSearch search = FindShowBlock(old);
+  if (!search.found) {
+    if (search.sawSignature)
+      Refuse(oldPath + " has a show block signature at offset " + std::to_string(search.offset) + ", but " +
+             search.problem);
+    Refuse(oldPath + " holds no show block (no \"QuillbrookAnimator\" signature after its executable)");
+  }
+  const Bytes player = ReadInput(templatePath, "template");
+  CheckTemplate(templatePath, player);
+  if (SameFile(outputPath, templatePath)) Refuse("the output " + outputPath + " would replace the template");
+
+  const int64_t shift = (int64_t)player.size() - (int64_t)search.offset;
+  Bytes show = player;
+  show.insert(show.end(), old.begin() + (ptrdiff_t)search.offset, old.end());
+  if (show.size() > (size_t)INT32_MAX) Refuse("the show would be too large for its offsets");
+  for (int i = 0; i < 5; i++) {
+    const uint32_t field = (uint32_t)player.size() + showwriter::ImageRecordOffset(i) + 12;
+    const int64_t moved = (int64_t)GetLong(show, field) + shift;
+    if (moved < 0 || moved > INT32_MAX)
+      Refuse("image " + std::to_string(i) + "'s data offset does not fit once moved by " + std::to_string(shift));
+    showwriter::PutLong(show, field, (int32_t)moved);
+  }
+  struct stat info;
+  stat(templatePath.c_str(), &info);
+  WriteOutput(outputPath, show, info.st_mode & 0777);  // the permission bits, never set-id bits
+
+  out << outputPath << ": the show of " << oldPath << " (its block at offset " << search.offset << ") on "
+      << templatePath << " (block at offset " << player.size() << "); data offsets moved by " << (shift >= 0 ? "+" : "")
+      << shift << "\n";
+  NoteWindowsOffset(player, player.size(), err);
+  const uint32_t r0 = (uint32_t)player.size() + showwriter::ImageRecordOffset(0);
+  const int64_t dataOffset = GetLong(show, r0 + 12), dataLength = GetLong(show, r0 + 16);
+  const Bytes gif(show.begin() + dataOffset, show.begin() + dataOffset + dataLength);
+  for (const auto& problem : PlayerGifProblems(ReadGifLayout(gif)))
+    err << "warning: the player would misread the show's GIF: " << problem << "\n";
+  return 0;
+}
+
+}  // namespace
+
+bool EncodeMessage(const std::string& text, std::string& bytes, std::string& error) {
+  // Windows-1252 gives these code points the bytes 0x80 to 0x9F; Latin-1 the rest up to 0xFF.
+  static const uint16_t k1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  std::string converted;
+  bool utf8 = true;
+  for (size_t i = 0; i < text.size() && utf8;) {
+    unsigned char c = (unsigned char)text[i];
+    uint32_t code;
+    size_t length;
+    if (c < 0x80)
+      code = c, length = 1;
+    else if ((c & 0xE0) == 0xC0)
+      code = c & 0x1F, length = 2;
+    else if ((c & 0xF0) == 0xE0)
+      code = c & 0x0F, length = 3;
+    else if ((c & 0xF8) == 0xF0)
+      code = c & 0x07, length = 4;
+    else {
+      utf8 = false;
+      break;
+    }
+    if (i + length > text.size()) {
+      utf8 = false;
+      break;
+    }
+    for (size_t j = 1; j < length; j++) {
+      unsigned char d = (unsigned char)text[i + j];
+      if ((d & 0xC0) != 0x80) utf8 = false;
+      code = code << 6 | (d & 0x3F);
+    }
+    if (!utf8 || (length == 2 && code < 0x80) || (length == 3 && code < 0x800) || (length == 4 && code < 0x10000)) {
+      utf8 = false;
+      break;
+    }
+    int byte = -1;
+    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) byte = (int)code;
+    for (int k = 0; k < 32 && byte < 0; k++)
+      if (k1252[k] && k1252[k] == code) byte = 0x80 + k;
+    if (byte < 0) {
+      char hex[16];
+      snprintf(hex, sizeof hex, "U+%04X", code);
+      error = std::string("the message holds the character ") + hex +
+              ", which a show's single-byte (Windows-1252) text cannot hold";
+      return false;
+    }
+    converted += (char)byte;
+    i += length;
+  }
+  if (!utf8) converted = text;
+  if (converted.size() > 255) {
+    error = "the message is " + std::to_string(converted.size()) + " bytes long; a show holds at most 255";
+    return false;
+  }
+  bytes = converted;
+  return true;
+}
+
+int RunShowTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  try {
+    if (args.empty()) {
+      err << kGeneralHelp;
+      return 1;
+    }
+    const std::string& command = args[0];
+    if (command == "--help" || command == "-h" || command == "help") {
+      out << kGeneralHelp;
+      return 0;
+    }
+    if (command == "pack") return Pack(args, out, err);
+    if (command == "info") return Info(args, out, err);
+    if (command == "import") return Import(args, out, err);
+    Refuse("unknown command " + Quote(command) +
+           " (the commands are pack, info and import; see quillbrook-show --help)");
+  } catch (const Refusal& refusal) {
+    err << "quillbrook-show: " << refusal.message << "\n";
+    return 1;
+  }
+}
+
+}  // namespace showtool

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "tests/support/gif_maker.h"
 #include "tests/support/paths.h"
@@ -49,48 +51,6 @@ std::string WindowsBuildSetting(const std::string& name, const std::string& fall
     if (line.rfind(name + ":", 0) == 0 && line.find('=') != std::string::npos) return line.substr(line.find('=') + 1);
   return fallback;
 }
-
-// A feature of the player counts as built when the platform calls it cannot do without are
-// linked into the player; until then the cases that need it are skipped, never passed.
-struct Feature {
-  const char* name;
-  std::vector<const char*> imports;
-};
-const Feature kSaverWindow = {"the saver window and its main loop",
-                              {"user32.dll!CreateWindowExA", "user32.dll!PeekMessageA", "user32.dll!SetTimer"}};
-const Feature kSceneSetup = {"the scene set-up", {"gdi32.dll!CreateFontA"}};
-const Feature kImageLoading = {"the GIF decoder and palette loader", {"kernel32.dll!ReadFile"}};
-const Feature kBanner = {"the text banner", {"gdi32.dll!TextOutA"}};
-
-const ImportTable& PlayerImports() {
-  static ImportTable table;
-  static bool read = false;
-  if (!read) {
-    read = true;
-    std::string error;
-    ReadImports(PlayerPath(), table, error);
-  }
-  return table;
-}
-
-// Empty when every feature is built, else the reason to skip.
-std::string MissingFeatures(const std::vector<Feature>& features) {
-  std::string missing;
-  for (const Feature& feature : features)
-    for (const char* import : feature.imports)
-      if (!PlayerImports().functions.count(import)) {
-        missing += std::string(missing.empty() ? "" : "; ") + feature.name + " (the player does not import " +
-                   import + " yet)";
-        break;
-      }
-  return missing;
-}
-
-#define REQUIRE_FEATURES(...)                                           \
-  do {                                                                  \
-    std::string missing_ = MissingFeatures({__VA_ARGS__});              \
-    if (!missing_.empty()) GTEST_SKIP() << "not built yet: " << missing_;        \
-  } while (0)
 
 // The show's palette: every entry a different colour, so that a colour on the screen names its index.
 std::vector<uint8_t> DistinctPalette() {
@@ -313,11 +273,50 @@ class WinePlayerTest : public ::testing::Test {
       for (const std::string& id : FindProgramWindows(program))
         if (!boxes_.count(id)) {
           boxes_.insert(id);
+          lastBox_ = id;
           return true;
         }
       if (std::chrono::steady_clock::now() >= deadline) return false;
       program.KeepsRunning(0.02);
     }
+  }
+
+  // Presses a key until done() holds, again each second until the deadline: a key that comes
+  // while a new window is still being activated reaches no window. A window that ignores the key
+  // still fails.
+  bool PressUntil(const std::string& key, const std::function<bool()>& done, double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (!Xdotool({"key", key})) return false;
+      auto again = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+      while (std::chrono::steady_clock::now() < again) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }
+    return done();
+  }
+
+  // Presses a key that moves the focus from one control to the next, until the program traces the
+  // move: then the dialog has the keyboard, and the keys after it reach it too.
+  bool PressUntilFocusMoves(WineProgram& program, const std::string& key, double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+      size_t before = program.Log().size();
+      if (!Xdotool({"key", key})) return false;
+      if (program.WaitForFocus(before, 1.0)) return true;
+    }
+    return false;
+  }
+
+  // Presses Enter until the message box goes.
+  bool CloseBox(WineProgram& program, double seconds) {
+    const std::string box = lastBox_;
+    return PressUntil("Return", [&] {
+      if (!program.running()) return true;
+      std::vector<std::string> ids = FindProgramWindows(program);
+      return std::find(ids.begin(), ids.end(), box) == ids.end();
+    }, seconds);
   }
 
   // Waits for the About dialog on the screen with the keyboard focus in it.
@@ -335,6 +334,7 @@ class WinePlayerTest : public ::testing::Test {
   std::string scratch_;
   std::string lastShot_;
   std::set<std::string> boxes_;  // the X windows of message boxes seen so far
+  std::string lastBox_;
   Point origin_;                 // the pointer at the show's first frame
 };
 
@@ -422,8 +422,8 @@ TEST_F(WinePlayerTest, SignatureDifferingInOneLettersCaseGivesCorruptHeaderOnly)
   ASSERT_TRUE(program.Start());
   ASSERT_TRUE(WaitForBox(program, "corrupt header", 15)) << "no \"corrupt header\" box" << Where(program);
   EXPECT_TRUE(program.running()) << "ended before the box was closed" << Where(program);
-  ASSERT_TRUE(Xdotool({"key", "Return"}));
-  ASSERT_TRUE(program.WaitForExit(10)) << "the box did not close on Enter" << Where(program);
+  ASSERT_TRUE(CloseBox(program, 10)) << "the box did not close on Enter" << Where(program);
+  ASSERT_TRUE(program.WaitForExit(10)) << "did not end after the box" << Where(program);
   EXPECT_EQ(program.exitCode(), 0) << Where(program);
   std::string log = program.Log();
   EXPECT_EQ(log.find("error opening file"), std::string::npos) << Where(program);
@@ -441,10 +441,10 @@ TEST_F(WinePlayerTest, DataFileBuildWithoutDataFileGivesTwoBoxes) {
   ASSERT_TRUE(program.Start());
   ASSERT_TRUE(WaitForBox(program, "error opening file", 15)) << "no \"error opening file\" box" << Where(program);
   EXPECT_EQ(program.Log().find("corrupt header"), std::string::npos) << "both boxes at once" << Where(program);
-  ASSERT_TRUE(Xdotool({"key", "Return"}));
+  ASSERT_TRUE(CloseBox(program, 10)) << "the first box did not close on Enter" << Where(program);
   ASSERT_TRUE(WaitForBox(program, "corrupt header", 10)) << "no \"corrupt header\" box after the first"
                                                         << Where(program);
-  ASSERT_TRUE(Xdotool({"key", "Return"}));
+  ASSERT_TRUE(CloseBox(program, 10)) << "the second box did not close on Enter" << Where(program);
   ASSERT_TRUE(program.WaitForExit(10)) << Where(program);
   EXPECT_EQ(program.exitCode(), 0) << Where(program);
   EXPECT_EQ(program.Log().find("L\"DEB\""), std::string::npos) << "a saver window was made" << Where(program);
@@ -478,9 +478,12 @@ TEST_F(WinePlayerTest, AboutDialogStaysOnEscAndEndsOnEnter) {
     EXPECT_NE(log.find(control), std::string::npos) << "no control " << control << Where(program);
   EXPECT_NE(log.find("CAPTION L\"The QuillbrookAnimator\""), std::string::npos) << Where(program);
 
+  // Tab to Visit Site and back to OK, each move traced: the keys between them reach the dialog.
+  ASSERT_TRUE(PressUntilFocusMoves(program, "Tab", 10)) << "the dialog never took the keyboard" << Where(program);
   ASSERT_TRUE(Xdotool({"key", "Escape"}));
   EXPECT_TRUE(program.KeepsRunning(0.7)) << "Esc ended the dialog" << Where(program);
   EXPECT_FALSE(FindWindows(kAboutTitle).empty()) << "Esc closed the dialog" << Where(program);
+  ASSERT_TRUE(PressUntilFocusMoves(program, "Tab", 5)) << Where(program);
   ASSERT_TRUE(Xdotool({"key", "Return"}));
   ASSERT_TRUE(program.WaitForExit(5)) << "Enter (OK) did not end the program" << Where(program);
   EXPECT_EQ(program.exitCode(), 0) << Where(program);
@@ -495,8 +498,8 @@ TEST_P(WineConfigureTest, ShowsTheAboutDialog) {
   WineProgram program(label, PlayerPath(), GetParam());
   ASSERT_TRUE(program.Start());
   ASSERT_TRUE(WaitForAbout(program, 15)) << "no About dialog with the focus" << Where(program);
-  ASSERT_TRUE(Xdotool({"key", "Return"}));
-  ASSERT_TRUE(program.WaitForExit(5)) << Where(program);
+  ASSERT_TRUE(PressUntil("Return", [&] { return !program.running(); }, 10)) << "Enter (OK) did not end it"
+                                                                             << Where(program);
   EXPECT_EQ(program.exitCode(), 0) << Where(program);
 }
 
@@ -516,7 +519,7 @@ TEST_F(WinePlayerTest, VisitSiteHandsThePageToTheBrowserAndStaysOpen) {
   ASSERT_TRUE(program.Start());
   ASSERT_TRUE(WaitForAbout(program, 15)) << "no About dialog with the focus" << Where(program);
   // The tab order is OK, then Visit Site; Space presses the button that has the focus.
-  ASSERT_TRUE(Xdotool({"key", "Tab"}));
+  ASSERT_TRUE(PressUntilFocusMoves(program, "Tab", 10)) << "the dialog never took the keyboard" << Where(program);
   ASSERT_TRUE(Xdotool({"key", "space"}));
   const std::string once = "argc=1\narg=" + SitePage() + "\n";
   auto browserLog = [] {
@@ -537,7 +540,7 @@ TEST_F(WinePlayerTest, VisitSiteHandsThePageToTheBrowserAndStaysOpen) {
   while (browserLog() != once + once && std::chrono::steady_clock::now() < deadline) program.KeepsRunning(0.05);
   EXPECT_EQ(browserLog(), once + once) << Where(program);
 
-  ASSERT_TRUE(Xdotool({"key", "Tab"}));
+  ASSERT_TRUE(PressUntilFocusMoves(program, "Tab", 5)) << Where(program);
   ASSERT_TRUE(Xdotool({"key", "Return"}));
   ASSERT_TRUE(program.WaitForExit(5)) << "OK did not end the program" << Where(program);
   EXPECT_EQ(program.exitCode(), 0) << Where(program);
@@ -571,7 +574,6 @@ struct PlayedShow {
 };
 
 TEST_F(WinePlayerTest, ShowPlaysInTheTopmostSaverWindow) {
-  REQUIRE_FEATURES(kSaverWindow, kSceneSetup, kImageLoading, kBanner);
   PlayedShow show;
   std::string path = MakeShow("show.scr", show.settings, show.picture);
   RunOptions options;
@@ -633,7 +635,6 @@ struct InputCase {
 class WineEndingInputTest : public WinePlayerTest, public ::testing::WithParamInterface<InputCase> {};
 
 TEST_P(WineEndingInputTest, EndsTheShowWithinASecond) {
-  REQUIRE_FEATURES(kSaverWindow, kSceneSetup, kImageLoading);
   PlayedShow show;
   std::string path = MakeShow("input.scr", show.settings, show.picture);
   WineProgram program(std::string("input ") + GetParam().name, path, {"/s"});
@@ -653,7 +654,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WinePlayerTest, SmallStepsAndOtherButtonsLeaveTheShowRunning) {
-  REQUIRE_FEATURES(kSaverWindow, kSceneSetup, kImageLoading);
   PlayedShow show;
   std::string path = MakeShow("input.scr", show.settings, show.picture);
   WineProgram program("input that does not end the show", path, {"/s"});
@@ -679,7 +679,6 @@ TEST_F(WinePlayerTest, SmallStepsAndOtherButtonsLeaveTheShowRunning) {
 }
 
 TEST_F(WinePlayerTest, WindowedVariantRunsAndEndsOnAKey) {
-  REQUIRE_FEATURES(kSaverWindow, kSceneSetup, kImageLoading);
   PlayedShow show;
   std::string path = MakeShow("windowed.scr", show.settings, show.picture);
   RunOptions options;
@@ -702,7 +701,6 @@ TEST_F(WinePlayerTest, WindowedVariantRunsAndEndsOnAKey) {
 // ---- When the display cannot be set up
 
 TEST_F(WinePlayerTest, WithoutVirtualDesktopTheWindowGoesAndTheProgramEnds) {
-  REQUIRE_FEATURES(kSaverWindow);
   PlayedShow show;
   std::string path = MakeShow("no-desktop.scr", show.settings, show.picture);
   RunOptions options;
@@ -751,7 +749,6 @@ std::vector<uint8_t> DeliveredStyleShow(const std::vector<uint8_t>& player, cons
 }
 
 TEST_F(WinePlayerTest, ShowMadeForTheDeliveredPlayerPlays) {
-  REQUIRE_FEATURES(kSaverWindow, kSceneSetup, kImageLoading);
   std::vector<uint8_t> palette = DistinctPalette();
   Picture picture = ShowPicture(100, 100, palette, 250, 90);
   std::vector<uint8_t> player;
@@ -773,7 +770,6 @@ TEST_F(WinePlayerTest, ShowMadeForTheDeliveredPlayerPlays) {
 }
 
 TEST_F(WinePlayerTest, DataFileBuildPlaysTheShowBesideIt) {
-  REQUIRE_FEATURES(kSaverWindow, kSceneSetup, kImageLoading);
   PlayedShow show;
   std::string player = scratch_ + "/QuillbrookAnimatorDev.scr";
   showwriter::Bytes bytes;

@@ -39,7 +39,7 @@ static BYTE* g_base;
 static WORD g_gifWidth;
 static LONG g_pitch;
 static ptrdiff_t g_rowOffset;  // from base to the first pixel of the row being written
-static int g_columnsShown;  // columns of the current row that lie inside the locked rectangle
+static int g_columnsShown;     // columns of the current row that lie inside the locked rectangle
 static bool g_interlaced;
 static int g_pass;
 static DWORD g_row;
@@ -313,6 +313,8 @@ int DecodeGifImage(LPCSTR path, LPDIRECTDRAWSURFACE surface, LONG width, LONG he
     // A GIF width of 0 has no pixel to place.
     if (g_gifWidth > 0)
       DecodeImageData(minCodeSize, width, height, dataLength, g_base, g_pixelStack, g_suffix, g_prefix);
+    // 1 whether the loop met the end code or the data ran out or went wrong first: the picture shows
+    // what arrived, as a cut GIF shows in a browser.
     result = 1;
   }
   surface->Unlock(g_surfaceDesc.lpSurface);

@@ -81,10 +81,10 @@ std::string Describe(const CorpusCase& c) {
 
 std::vector<CorpusCase> Corpus() {
   std::vector<CorpusCase> corpus = {
-      {1, 1, 1, false, false, false},   {1, 1, 8, true, true, false},     {619, 479, 8, true, false, false},
-      {619, 479, 8, true, true, true},  {619, 479, 8, false, false, false}, {619, 479, 1, true, true, false},
-      {100, 100, 4, false, false, true}, {3, 100, 2, true, true, false},  {255, 7, 7, true, false, false},
-      {256, 9, 8, true, true, false},   {640, 2, 8, true, false, false},
+      {1, 1, 1, false, false, false},    {1, 1, 8, true, true, false},       {619, 479, 8, true, false, false},
+      {619, 479, 8, true, true, true},   {619, 479, 8, false, false, false}, {619, 479, 1, true, true, false},
+      {100, 100, 4, false, false, true}, {3, 100, 2, true, true, false},     {255, 7, 7, true, false, false},
+      {256, 9, 8, true, true, false},    {640, 2, 8, true, false, false},
   };
   // Every height the interlace passes treat differently, in both orders, with odd widths and
   // every minimum code size giflib writes (2 to 8).
@@ -501,9 +501,21 @@ struct FitCase {
 TEST_F(GifDecoderTest, NothingLandsOutsideTheLockedRectangle) {
   const int u = -1;
   const FitCase cases[] = {
-      {"GIF wider than the surface: the columns beyond are dropped", 5, 3, 15, 0x00, 3, 3,
+      {"GIF wider than the surface: the columns beyond are dropped",
+       5,
+       3,
+       15,
+       0x00,
+       3,
+       3,
        {{0, 1, 2}, {5, 6, 7}, {10, 11, 12}}},
-      {"GIF narrower than the surface: its rows follow its own width", 2, 3, 6, 0x00, 4, 3,
+      {"GIF narrower than the surface: its rows follow its own width",
+       2,
+       3,
+       6,
+       0x00,
+       4,
+       3,
        {{0, 1, u, u}, {2, 3, u, u}, {4, 5, u, u}}},
       {"more rows than the surface holds", 2, 9, 18, 0x00, 2, 3, {{0, 1}, {2, 3}, {4, 5}}},
       {"more data than the GIF's rows", 2, 2, 30, 0x00, 2, 2, {{0, 1}, {2, 3}}},
@@ -665,8 +677,8 @@ TEST_F(GifDecoderTest, CorruptCodeChainsEndTheDecode) {
        [](CodeWriter& w) {
          w.Clear();
          for (int code : {3, 6, 7}) w.Code(code);  // 6 = 3, 3; 7 = 3, 3, 3
-         w.Code(15);  // above next slot 8: old code becomes 15
-         w.Code(1);   // adds entry 9 with prefix 15
+         w.Code(15);                               // above next slot 8: old code becomes 15
+         w.Code(1);                                // adds entry 9 with prefix 15
          w.Code(9);
          w.End();
        },

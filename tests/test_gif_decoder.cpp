@@ -619,6 +619,27 @@ TEST_F(GifDecoderTest, EndOfDataBeforeTheEndCode) {
     }
 }
 
+// The budget counts bytes from the GIF's first byte; a block it cuts delivers only the bytes within it,
+// so only the codes those bytes hold complete are decoded.
+TEST_F(GifDecoderTest, BudgetEndingInsideABlockKeepsOnlyTheCodesWithinIt) {
+  HandGif gif;
+  gif.width = 20;
+  gif.tableBits = 1;
+  gif.data = testsupport::LiteralCodes(8, Counting(20));  // 9-bit codes: a clear code, then 0, 1, 2, ...
+  Bytes bytes = BuildGif(gif);
+  const LONG lengthByteCount = (LONG)testsupport::MinCodeSizeOffset(gif) + 2;  // counted from 1
+  for (int delivered : {0, 1, 2, 3, 9, 10, 17, 22}) {
+    SCOPED_TRACE(delivered);
+    FakeSurface surface(20, 1, 22);
+    EXPECT_EQ(1, Decode(bytes, surface, lengthByteCount + delivered));
+    int complete = delivered * 8 / 9 - 1;
+    std::vector<uint8_t> expected = Counting(complete > 0 ? complete : 0);
+    expected.resize(20, kUnwritten);
+    EXPECT_EQ(surface.Pixels(), expected);
+    ExpectReleased(surface);
+  }
+}
+
 TEST_F(GifDecoderTest, HeaderCutShortDrawsNothing) {
   HandGif gif;
   gif.width = 2;

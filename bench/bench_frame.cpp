@@ -7,6 +7,7 @@
 #include "display/display.h"
 #include "scene/scene.h"
 #include "show/show_block.h"
+#include "tests/support/headless_display.h"
 
 namespace {
 
@@ -32,8 +33,23 @@ bool SetUpHeaviestShow() {
   g_showHeader.textColorIndex = 1;
   for (int i = 0; i < kMessageSize; i++) g_showHeader.message[i] = (char)('A' + i % 26);
   g_showHeader.message[kMessageSize] = 0;
-  if (InitDisplay(NULL, 640, 480, 8, 0) != 0) return false;
+  testsupport::ResetHostPlatform();
+  // Full screen with its flip chain, as the show runs; the headless screen does not wait for a retrace.
+  HWND window = testsupport::MakePlainWindow();
+  if (!window || InitDisplay(window, 640, 480, 8, kDisplayFullScreen) != 0) return false;
   if (!SetupScene()) return false;
+  // A round picture on its key colour, as a sprite usually is: the corners are transparent.
+  DDSURFACEDESC desc;
+  std::memset(&desc, 0, sizeof desc);
+  desc.dwSize = sizeof desc;
+  if (lpImage1->Lock(NULL, &desc, DDLOCK_WAIT, NULL) != DD_OK) return false;
+  BYTE* pixels = (BYTE*)desc.lpSurface;
+  for (int y = 0; y < kSide; y++)
+    for (int x = 0; x < kSide; x++) {
+      int dx = x - kSide / 2, dy = y - kSide / 2;
+      pixels[y * desc.lPitch + x] = dx * dx + dy * dy < (kSide / 2) * (kSide / 2) ? (BYTE)(20 + (x ^ y) % 100) : 5;
+    }
+  lpImage1->Unlock(desc.lpSurface);
   for (int i = 0; i < 256; i++) g_palette[i] = PALETTEENTRY{(BYTE)i, (BYTE)(255 - i), (BYTE)(i / 2), 0};
   SetPaletteEntries(g_palette);
   // Start the banner part-way through its pass, so that letters are in view from the first frame.
@@ -47,9 +63,10 @@ void BM_RenderFrame(benchmark::State& state) {
     return;
   }
   for (auto _ : state) RenderFrame();
-  state.SetBytesProcessed(state.iterations() * (int64_t)(640 * 480 * 3 + kSprites * kSide * kSide +
-                                                        640 * g_textSize.cy));
+  state.SetBytesProcessed(state.iterations() *
+                          (int64_t)(640 * 480 * 3 + kSprites * kSide * kSide + 640 * g_textSize.cy));
   ReleaseScene();
+  testsupport::ResetHostPlatform();
 }
 BENCHMARK(BM_RenderFrame);
 

@@ -93,7 +93,8 @@ int SetupScene() {
   LONG w = image.width;
   LONG h = image.height;
 
-  if (CreateOffscreenSurface((WORD)w, (WORD)h, 1, &lpImage1) != 0) return FailSetup("Error initialising lpImage1 surface");
+  if (CreateOffscreenSurface((WORD)w, (WORD)h, 1, &lpImage1) != 0)
+    return FailSetup("Error initialising lpImage1 surface");
   if (image.transparentIndex != kNoColorKey) SetSourceColorKey(lpImage1, (DWORD)image.transparentIndex);
 
   BYTE face = g_showHeader.fontFace;

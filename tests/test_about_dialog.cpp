@@ -173,9 +173,8 @@ TEST_F(AboutDialog, LayoutInPixelsFromTheDialogFontsBaseUnits) {
     bool defaultButton;
     int x, y, cx, cy;
   };
-  const Place places[] = {{1, true, true, 36, 78, 50, 14},
-                          {0xFFFF, false, false, 13, 7, 167, 56},
-                          {1000, true, false, 105, 78, 50, 14}};
+  const Place places[] = {
+      {1, true, true, 36, 78, 50, 14}, {0xFFFF, false, false, 13, 7, 167, 56}, {1000, true, false, 105, 78, 50, 14}};
   ASSERT_EQ(layout.controls.size(), 3u);
   for (int i = 0; i < 3; i++) {
     SCOPED_TRACE(layout.controls[i].text);
@@ -213,8 +212,8 @@ TEST_F(AboutDialog, VisitSiteHandsExactlyThePageAddressToTheBrowser) {
 
 TEST_F(AboutDialog, ShellExecuteOpensAnyAddressAsOneArgumentWithoutAShell) {
   std::string planted = browser + "/planted";
-  const std::string address = "http://x.example/a b;touch " + planted + " $(touch " + planted + ")`touch " +
-                              planted + "`|touch " + planted + "&\"'\n*";
+  const std::string address = "http://x.example/a b;touch " + planted + " $(touch " + planted + ")`touch " + planted +
+                              "`|touch " + planted + "&\"'\n*";
   INT_PTR result = (INT_PTR)ShellExecuteA(NULL, "open", address.c_str(), NULL, NULL, SW_SHOWNORMAL);
   EXPECT_GT(result, 32);
   auto calls = testsupport::WaitForBrowserCalls(browser, 1);

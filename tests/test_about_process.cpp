@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,13 +33,16 @@ constexpr int kLastDisplay = 39;
 
 bool Executable(const char* path) { return access(path, X_OK) == 0; }
 
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd = -1) {
+// Starts a program with exactly env; its output goes to errorFile (or nowhere), keepFd stays open.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd = -1,
+            const std::string& errorFile = "") {
   pid_t pid = fork();
   if (pid == 0) {
     int devnull = open("/dev/null", O_RDWR);
+    int err = errorFile.empty() ? devnull : open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(devnull, 0);
-    dup2(devnull, 1);
-    dup2(devnull, 2);
+    dup2(err < 0 ? devnull : err, 1);
+    dup2(err < 0 ? devnull : err, 2);
     for (int fd = 3; fd < 256; fd++)
       if (fd != keepFd) close(fd);
     std::vector<char*> args, envp;
@@ -73,12 +79,22 @@ bool StillRunning(pid_t pid) {
 // An Xvfb of its own, 640 x 480 at 24 bits; -displayfd tells when it is ready.
 class VirtualScreen {
  public:
+  // Takes the first free display of the range; while all are taken (by tests running beside this
+  // one, or servers still going away), tries again until the deadline.
   bool Start() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (TryRange()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  bool TryRange() {
     for (int n = kFirstDisplay; n <= kLastDisplay; n++) {
       int fds[2];
       if (pipe(fds) != 0) return false;
-      pid_t pid = Spawn({kXvfb, ":" + std::to_string(n), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                         "-displayfd", std::to_string(fds[1])},
+      pid_t pid = Spawn({kXvfb, ":" + std::to_string(n), "-screen", "0", "640x480x24", "-nolisten", "tcp", "-displayfd",
+                         std::to_string(fds[1])},
                         {}, fds[1]);
       close(fds[1]);
       std::string answer;
@@ -136,17 +152,28 @@ class AboutProcess : public ::testing::Test {
     std::vector<std::string> env;
     for (char** e = environ; *e; e++) {
       std::string entry = *e;
-      if (entry.rfind("QB_HOST_SCREEN=", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0 ||
-          entry.rfind("PATH=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0)
+      if (entry.rfind("QB_HOST_SCREEN=", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("PATH=", 0) == 0 ||
+          entry.rfind("WAYLAND_DISPLAY=", 0) == 0 || entry.rfind("LSAN_OPTIONS=", 0) == 0)
         continue;
       env.push_back(entry);
     }
     const char* path = getenv("PATH");
+    // Under the sanitizers: the libraries behind the screen (X11, loaded and unloaded by SDL, and
+    // the session bus) keep allocations to the end of the process; the player's own code is checked
+    // for leaks by the in-process tests.
+    env.push_back("LSAN_OPTIONS=detect_leaks=0");
     env.push_back("DISPLAY=" + screen.display);
     env.push_back("PATH=" + browser + ":" + (path ? path : "/usr/bin:/bin"));
     std::vector<std::string> argv = {testsupport::PlayerPath()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    player = Spawn(argv, env);
+    playerOutput = browser + "/player-output.txt";
+    player = Spawn(argv, env, -1, playerOutput);
+  }
+
+  // What the player printed, for the message of a failed expectation.
+  std::string PlayerOutput() {
+    std::ifstream in(playerOutput);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
 
   testsupport::ProcessResult Xdotool(const std::vector<std::string>& arguments) {
@@ -161,10 +188,16 @@ class AboutProcess : public ::testing::Test {
     while (std::chrono::steady_clock::now() < deadline) {
       auto found = Xdotool({"search", "--onlyvisible", "--name", "^The QuillbrookAnimator$"});
       if (found.exited && found.exitCode == 0 && !found.out.empty()) return found.out.substr(0, found.out.find('\n'));
+      lastSearch = found.err;
       if (!StillRunning(player)) return "";
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return "";
+  }
+
+  // The screen's window tree, for the message of a failed expectation.
+  std::string Windows() {
+    return testsupport::RunProcess({"/usr/bin/xwininfo", "-root", "-tree", "-display", screen.display}, {}, 10).out;
   }
 
   Geometry WindowGeometry(const std::string& window) {
@@ -213,6 +246,8 @@ class AboutProcess : public ::testing::Test {
   VirtualScreen screen;
   std::string browser;
   pid_t player = -1;
+  std::string playerOutput;
+  std::string lastSearch;  // what xdotool said when it last found nothing
 };
 
 class ConfigureMode : public AboutProcess, public ::testing::WithParamInterface<std::vector<std::string>> {};
@@ -220,12 +255,12 @@ class ConfigureMode : public AboutProcess, public ::testing::WithParamInterface<
 TEST_P(ConfigureMode, ShowsTheAboutBoxAtTheTopLeftAndEndsWithZeroOnOk) {
   StartPlayer(GetParam());
   std::string window = WaitForDialog();
-  ASSERT_FALSE(window.empty()) << "no About box appeared";
+  ASSERT_FALSE(window.empty()) << "no About box appeared: " << PlayerOutput() << lastSearch << Windows();
   Geometry g = WindowGeometry(window);
   EXPECT_EQ(g.x, 0);
   EXPECT_EQ(g.y, 0);
   ASSERT_TRUE(Xdotool({"key", "Return"}).exited);
-  EXPECT_EQ(WaitForExit(player, 10), 0);
+  EXPECT_EQ(WaitForExit(player, 10), 0) << PlayerOutput();
   player = -1;
   EXPECT_TRUE(testsupport::RecordedBrowserCalls(browser).empty());
 }
@@ -234,31 +269,31 @@ INSTANTIATE_TEST_SUITE_P(Switches, ConfigureMode,
                          ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"/c"},
                                            std::vector<std::string>{"/c:123"}, std::vector<std::string>{"/P"}));
 
-TEST_F(AboutProcess, EscAndTheCloseButtonLeaveItOpenVisitSiteOpensThePage) {
+TEST_F(AboutProcess, EscAltF4AndTheCloseButtonLeaveItOpenVisitSiteOpensThePage) {
   StartPlayer({"/c"});
   std::string window = WaitForDialog();
-  ASSERT_FALSE(window.empty()) << "no About box appeared";
+  ASSERT_FALSE(window.empty()) << "no About box appeared: " << PlayerOutput() << lastSearch << Windows();
   Geometry g = WindowGeometry(window);
   ASSERT_GT(g.width, 40);
-  Xdotool({"key", "Escape"});
+  Xdotool({"key", "Escape", "alt+F4"});
   // The close button at the caption's right end.
   Xdotool({"mousemove", "--window", window, std::to_string(g.width - 13), "12", "click", "1"});
   // Still open: Tab moves the focus to Visit Site and Space presses it.
   Xdotool({"key", "Tab", "space"});
   auto calls = testsupport::WaitForBrowserCalls(browser, 1);
-  ASSERT_EQ(calls.size(), 1u) << "the dialog did not survive Esc and the close button";
+  ASSERT_EQ(calls.size(), 1u) << "the dialog did not survive Esc, Alt+F4 and the close button";
   EXPECT_EQ(calls[0], std::vector<std::string>{QB_SITE_PAGE});
   EXPECT_TRUE(StillRunning(player)) << "Visit Site must leave the dialog open";
   Xdotool({"key", "Tab", "Return"});
-  EXPECT_EQ(WaitForExit(player, 10), 0);
+  EXPECT_EQ(WaitForExit(player, 10), 0) << PlayerOutput();
   player = -1;
   EXPECT_EQ(testsupport::RecordedBrowserCalls(browser).size(), 1u);
 }
 
-TEST_F(AboutProcess, ButtonsAreDrawnWhereTheTemplatePutsThem) {
+TEST_F(AboutProcess, ButtonsAndTextAreDrawnWhereTheTemplatePutsThem) {
   StartPlayer({"/c"});
   std::string window = WaitForDialog();
-  ASSERT_FALSE(window.empty()) << "no About box appeared";
+  ASSERT_FALSE(window.empty()) << "no About box appeared: " << PlayerOutput() << lastSearch << Windows();
   Geometry g = WindowGeometry(window);
   // The frame is 3 pixels, the caption 19 with its line; the client area is 188 x 106 dialog units,
   // so 47 times the horizontal base unit wide.
@@ -288,9 +323,59 @@ TEST_F(AboutProcess, ButtonsAreDrawnWhereTheTemplatePutsThem) {
   EXPECT_EQ(at(okLeft - 1, buttonMiddle), 0xC0C0C0u) << "dialog face left of OK";
   EXPECT_EQ(at(visitLeft, buttonMiddle), 0xFFFFFFu) << "Visit Site's raised left edge";
   EXPECT_EQ(at(visitLeft - 1, buttonMiddle), 0xC0C0C0u) << "dialog face left of Visit Site";
+
+  // The text's seven lines, one font height each, from the static control's top: the odd ones
+  // hold text centred in the control, the even ones are empty.
+  int textLeft = frame + dlu(13, bx, 4), textRight = textLeft + dlu(167, bx, 4);
+  int textTop = clientTop + dlu(7, by, 8);
+  for (int line = 0; line < 7; line++) {
+    SCOPED_TRACE("line " + std::to_string(line + 1));
+    int left = textRight, right = textLeft - 1;
+    for (int y = textTop + line * by; y < textTop + (line + 1) * by; y++)
+      for (int x = textLeft; x < textRight; x++)
+        if (at(x, y) == 0x000000u) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    if (line % 2 == 1) {
+      EXPECT_GT(left, right) << "an empty line has ink";
+      continue;
+    }
+    ASSERT_LE(left, right) << "no text on this line";
+    int gapLeft = left - textLeft, gapRight = textRight - 1 - right;
+    // Glyphs' side bearings and the halving leave a pixel or two either way.
+    EXPECT_LE(std::abs(gapLeft - gapRight), 3) << "not centred: " << gapLeft << " left, " << gapRight << " right";
+  }
   Xdotool({"key", "Return"});
-  EXPECT_EQ(WaitForExit(player, 10), 0);
+  EXPECT_EQ(WaitForExit(player, 10), 0) << PlayerOutput();
   player = -1;
 }
+
+}  // namespace
+
+namespace {
+
+class DrawnMessageBox : public AboutProcess, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DrawnMessageBox, IsDrawnMidScreenAndClosedByTheKey) {
+  // The bare player carries no show: its run mode says "corrupt header" and ends.
+  StartPlayer({"/s"});
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool drawn = false;
+  while (!drawn && std::chrono::steady_clock::now() < deadline && StillRunning(player)) {
+    int width = 0;
+    std::vector<uint32_t> shot = Screenshot(&width);
+    // A caption bar crossing the middle column above the screen's centre.
+    for (int y = 100; y < 240 && !shot.empty() && !drawn; y++) drawn = shot[(size_t)y * width + 320] == 0x000080;
+    if (!drawn) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(drawn) << "no message box appeared: " << PlayerOutput() << Windows();
+  Xdotool({"key", GetParam()});
+  EXPECT_EQ(WaitForExit(player, 10), 0) << PlayerOutput();
+  player = -1;
+  EXPECT_EQ(PlayerOutput(), "message box: caption \"\" text \"corrupt header\"\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, DrawnMessageBox, ::testing::Values("Return", "Escape", "space"));
 
 }  // namespace

@@ -402,20 +402,25 @@ TEST_F(DisplayTest, KeyedBlitSkipsExactlyTheKeyIndex) {
   ASSERT_EQ(source->Unlock(NULL), DD_OK);
   RECT all = {0, 0, 256, 2};
 
+  // Keys at both ends of the byte and in the middle of a sixteen-pixel run; a key above 255
+  // matches no 8-bit pixel.
   struct Case {
     const char* name;
+    DWORD key;
     DWORD flags;
-    bool keySkipped;
+    int skipped;  // the index left out, or -1
   };
-  const Case cases[] = {{"keyed", DDBLTFAST_SRCCOLORKEY, true}, {"plain", DDBLTFAST_WAIT, false}};
-  ASSERT_EQ(SetSourceColorKey(source, 194), 0);
+  const Case cases[] = {{"keyed 194", 194, DDBLTFAST_SRCCOLORKEY, 194}, {"plain", 194, DDBLTFAST_WAIT, -1},
+                        {"keyed 0", 0, DDBLTFAST_SRCCOLORKEY, 0},       {"keyed 255", 255, DDBLTFAST_SRCCOLORKEY, 255},
+                        {"keyed 300", 300, DDBLTFAST_SRCCOLORKEY, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    ASSERT_EQ(SetSourceColorKey(source, c.key), 0);
     ASSERT_EQ(FillSurface(lpDDSBack, 7), 0);
     ASSERT_EQ(BlitToBack(100, 50, source, &all, c.flags), 0);
     for (int y = 0; y < 2; y++)
       for (int x = 0; x < 256; x++) {
-        BYTE want = (c.keySkipped && x == 194) ? 7 : (BYTE)x;
+        BYTE want = x == c.skipped ? 7 : (BYTE)x;
         ASSERT_EQ(PixelAt(lpDDSBack, 100 + x, 50 + y), want) << "x " << x;
       }
     EXPECT_EQ(PixelAt(lpDDSBack, 99, 50), 7);
@@ -435,10 +440,14 @@ TEST_F(DisplayTest, ABlitThatDoesNotFitIsRefusedAndNothingIsDrawn) {
     HRESULT result;
   };
   const Case cases[] = {
-      {540, 380, {0, 0, 100, 100}, DD_OK},         {541, 380, {0, 0, 100, 100}, DDERR_INVALIDRECT},
-      {540, 381, {0, 0, 100, 100}, DDERR_INVALIDRECT}, {-1, 0, {0, 0, 100, 100}, DDERR_INVALIDRECT},
-      {0, -1, {0, 0, 10, 10}, DDERR_INVALIDRECT},   {0, 0, {0, 0, 101, 10}, DDERR_INVALIDRECT},
-      {0, 0, {-1, 0, 10, 10}, DDERR_INVALIDRECT},   {0, 0, {5, 5, 5, 10}, DDERR_INVALIDRECT},
+      {540, 380, {0, 0, 100, 100}, DD_OK},
+      {541, 380, {0, 0, 100, 100}, DDERR_INVALIDRECT},
+      {540, 381, {0, 0, 100, 100}, DDERR_INVALIDRECT},
+      {-1, 0, {0, 0, 100, 100}, DDERR_INVALIDRECT},
+      {0, -1, {0, 0, 10, 10}, DDERR_INVALIDRECT},
+      {0, 0, {0, 0, 101, 10}, DDERR_INVALIDRECT},
+      {0, 0, {-1, 0, 10, 10}, DDERR_INVALIDRECT},
+      {0, 0, {5, 5, 5, 10}, DDERR_INVALIDRECT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("at " + std::to_string(c.x) + "," + std::to_string(c.y));

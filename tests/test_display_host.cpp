@@ -56,20 +56,23 @@ TEST_F(HostDirectDrawTest, PitchIsAlwaysLargerThanTheWidth) {
   }
 }
 
-TEST_F(HostDirectDrawTest, LockWithARectanglePointsAtItsCornerAndUnlocksAreCounted) {
+TEST_F(HostDirectDrawTest, LockWithARectanglePointsAtItsCornerAndUnlocksMustBalance) {
   LPDIRECTDRAWSURFACE s = Offscreen(64, 32);
   DDSURFACEDESC whole = Locked(s);
+  BYTE* origin = (BYTE*)whole.lpSurface;
+  // A second lock while the first stands is refused, as the real call does.
+  DDSURFACEDESC desc = {};
+  desc.dwSize = sizeof desc;
+  EXPECT_EQ(s->Lock(NULL, &desc, DDLOCK_WAIT, NULL), DDERR_SURFACEBUSY);
+  EXPECT_EQ(s->Unlock(whole.lpSurface), DD_OK);
   RECT corner = {5, 7, 20, 30};
   DDSURFACEDESC part = Locked(s, &corner);
-  EXPECT_EQ((BYTE*)part.lpSurface, (BYTE*)whole.lpSurface + 7 * whole.lPitch + 5);
+  EXPECT_EQ((BYTE*)part.lpSurface, origin + 7 * whole.lPitch + 5);
   EXPECT_EQ(part.lPitch, whole.lPitch);
   EXPECT_EQ(s->Unlock(part.lpSurface), DD_OK);
-  EXPECT_EQ(s->Unlock(whole.lpSurface), DD_OK);
   // An unlock without its lock is an error, as is a rectangle outside the surface.
   EXPECT_EQ(s->Unlock(NULL), DDERR_NOTLOCKED);
   RECT outside = {60, 0, 65, 1};
-  DDSURFACEDESC desc = {};
-  desc.dwSize = sizeof desc;
   EXPECT_EQ(s->Lock(&outside, &desc, DDLOCK_WAIT, NULL), DDERR_INVALIDPARAMS);
   desc.dwSize = 0;
   EXPECT_EQ(s->Lock(NULL, &desc, DDLOCK_WAIT, NULL), DDERR_INVALIDPARAMS);
@@ -189,6 +192,22 @@ TEST_F(HostDirectDrawTest, OneFlipChainOrPrimaryAtATime) {
   primary->Release();
 }
 
+// A pointer that outlives its lock is a fault that only shows by chance on Windows; the sanitizer build
+// of the stand-in makes every such access an error.
+TEST_F(HostDirectDrawTest, APointerKeptAfterUnlockIsReportedInTheSanitizerBuild) {
+#if !defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "only the sanitizer build watches surface memory";
+#else
+  LPDIRECTDRAWSURFACE s = Offscreen(16, 16);
+  DDSURFACEDESC desc = Locked(s);
+  volatile BYTE* pixels = (BYTE*)desc.lpSurface;
+  pixels[3] = 1;
+  ASSERT_EQ(s->Unlock(NULL), DD_OK);
+  EXPECT_DEATH(pixels[3] = 2, "use-after-poison");
+  s->Release();
+#endif
+}
+
 TEST(HostDirectDrawLevels, ChainsAndModesNeedTheExclusiveLevel) {
   testsupport::ResetHostPlatform();
   HWND window = testsupport::MakePlainWindow();
@@ -219,11 +238,11 @@ TEST(HostSystemPalette, StaticColoursAreTheWindowsDefaults) {
     BYTE r, g, b;
   };
   const Entry entries[] = {
-      {0, 0, 0, 0},         {1, 128, 0, 0},       {2, 0, 128, 0},       {3, 128, 128, 0},     {4, 0, 0, 128},
-      {5, 128, 0, 128},     {6, 0, 128, 128},     {7, 192, 192, 192},   {8, 192, 220, 192},   {9, 166, 202, 240},
-      {10, 10, 10, 10},     {245, 245, 245, 245},       {246, 255, 251, 240}, {247, 160, 160, 164}, {248, 128, 128, 128},
-      {249, 255, 0, 0},     {250, 0, 255, 0},     {251, 255, 255, 0},   {252, 0, 0, 255},     {253, 255, 0, 255},
-      {254, 0, 255, 255},   {255, 255, 255, 255},
+      {0, 0, 0, 0},       {1, 128, 0, 0},       {2, 0, 128, 0},       {3, 128, 128, 0},     {4, 0, 0, 128},
+      {5, 128, 0, 128},   {6, 0, 128, 128},     {7, 192, 192, 192},   {8, 192, 220, 192},   {9, 166, 202, 240},
+      {10, 10, 10, 10},   {245, 245, 245, 245}, {246, 255, 251, 240}, {247, 160, 160, 164}, {248, 128, 128, 128},
+      {249, 255, 0, 0},   {250, 0, 255, 0},     {251, 255, 255, 0},   {252, 0, 0, 255},     {253, 255, 0, 255},
+      {254, 0, 255, 255}, {255, 255, 255, 255},
   };
   HDC screen = GetDC(NULL);
   ASSERT_NE(screen, nullptr);

@@ -47,7 +47,12 @@ class GifHostSurfaceTest : public ::testing::Test {
 TEST_F(GifHostSurfaceTest, DecodesIntoAnOffscreenSurfaceLikeGiflib) {
   const int width = 101, height = 37;  // a pitch wider than the picture
   ASSERT_EQ(CreateOffscreenSurface(width, height, 0, &surface_), 0);
-  ASSERT_GT(host::testing::SurfacePitch(surface_), (size_t)width);
+  DDSURFACEDESC desc;
+  memset(&desc, 0, sizeof desc);
+  desc.dwSize = sizeof desc;
+  ASSERT_EQ(surface_->Lock(NULL, &desc, DDLOCK_WAIT, NULL), DD_OK);
+  surface_->Unlock(NULL);
+  ASSERT_GT(desc.lPitch, width);
   FillSurface(surface_, 0);
   testsupport::Picture picture = testsupport::MakePicture(width, height, 8, true, 77);
   showwriter::Bytes gif = testsupport::EncodeGif(picture, {true, true});

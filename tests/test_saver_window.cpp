@@ -85,9 +85,9 @@ TEST_F(SaverWindowTest, ActivationSetsActiveToItsWordAndLosingItChangesNothing) 
     DWORD active;
   };
   const Step steps[] = {
-      {WM_ACTIVATE, WA_INACTIVE, 0},           {WM_NCACTIVATE, 0x10000, 0},  // low word zero
-      {WM_ACTIVATE, WA_CLICKACTIVE, 2},        {WM_ACTIVATEAPP, FALSE, 2},
-      {WM_ACTIVATE, 0x10000 | WA_ACTIVE, 0x10001}, {WM_NCACTIVATE, TRUE, 1},
+      {WM_ACTIVATE, WA_INACTIVE, 0},    {WM_NCACTIVATE, 0x10000, 0},  // low word zero
+      {WM_ACTIVATE, WA_CLICKACTIVE, 2}, {WM_ACTIVATEAPP, FALSE, 2},  {WM_ACTIVATE, 0x10000 | WA_ACTIVE, 0x10001},
+      {WM_NCACTIVATE, TRUE, 1},
   };
   for (const Step& s : steps) {
     SaverWndProc(g_saverWindow, s.message, s.wParam, 0);

@@ -68,19 +68,18 @@ TEST_P(SceneBannerScrollCases, DrawsAtTheseXs) {
   EXPECT_EQ(Positions((int)c.positions.size()), c.positions);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SceneBannerScrollCases,
-    ::testing::Values(
-        // 130 - 255 = -125 lies below -100: back to 640.
-        ScrollCase{"Speed255", 255, 100, {640, 385, 130, 640, 385}},
-        // Never moves: always drawn beyond the last column.
-        ScrollCase{"SpeedZero", 0, 100, {640, 640, 640, 640}},
-        // An empty text wraps when the next position would be 0 or less.
-        ScrollCase{"EmptyText", 100, 0, {640, 540, 440, 340, 240, 140, 40, 640}},
-        // Landing exactly on -cx wraps too.
-        ScrollCase{"LandsOnMinusCx", 160, 0, {640, 480, 320, 160, 640}},
-        ScrollCase{"LandsOnMinusCxWide", 200, 160, {640, 440, 240, 40, 640}}),
-    [](const ::testing::TestParamInfo<ScrollCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SceneBannerScrollCases,
+                         ::testing::Values(
+                             // 130 - 255 = -125 lies below -100: back to 640.
+                             ScrollCase{"Speed255", 255, 100, {640, 385, 130, 640, 385}},
+                             // Never moves: always drawn beyond the last column.
+                             ScrollCase{"SpeedZero", 0, 100, {640, 640, 640, 640}},
+                             // An empty text wraps when the next position would be 0 or less.
+                             ScrollCase{"EmptyText", 100, 0, {640, 540, 440, 340, 240, 140, 40, 640}},
+                             // Landing exactly on -cx wraps too.
+                             ScrollCase{"LandsOnMinusCx", 160, 0, {640, 480, 320, 160, 640}},
+                             ScrollCase{"LandsOnMinusCxWide", 200, 160, {640, 440, 240, 40, 640}}),
+                         [](const ::testing::TestParamInfo<ScrollCase>& info) { return std::string(info.param.name); });
 
 struct StripCase {
   BYTE textPlace;

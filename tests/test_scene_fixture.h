@@ -44,8 +44,7 @@ inline void SetImage(LONG width, LONG height, LONG transparentIndex = kNoColorKe
 // A fake display in the display module's variables, windowed; taken out again at the end of the test.
 class FakeDisplay {
  public:
-  FakeDisplay()
-      : primary(640, 480, &device.log, "primary"), back(640, 480, &device.log, "back"), palette(&device.log) {
+  FakeDisplay() : primary(640, 480, &device.log, "primary"), back(640, 480, &device.log, "back"), palette(&device.log) {
     ResetSceneState();
     lpDD = &device;
     lpDDSPrimary = &primary;

@@ -23,7 +23,9 @@ inline void Count() {
 }  // namespace
 
 #ifdef QB_TEST_UNDER_ASAN
-#include <sanitizer/allocator_interface.h>
+// Declared here: GCC's sanitizer runtime has the hook but does not install this header.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
+                                                         void (*onFree)(const volatile void*));
 
 namespace {
 void OnMalloc(const volatile void*, size_t) { Count(); }

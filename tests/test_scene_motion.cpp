@@ -122,19 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {{300, 300, 1, 1}, {250, 250, 1, 1}},
                    {{{301, 301, 1, 1}, {249, 249, -1, -1}}}},
         // Test B (bottom-left corner inside): up and to the right; sprite 1 turns sprite 0 back in return.
-        MotionCase{"TestB",
-                   100,
-                   100,
-                   1,
-                   {{200, 200, 1, 1}, {250, 150, -1, 1}},
-                   {{{201, 201, -1, 1}, {251, 149, 1, -1}}}},
+        MotionCase{
+            "TestB", 100, 100, 1, {{200, 200, 1, 1}, {250, 150, -1, 1}}, {{{201, 201, -1, 1}, {251, 149, 1, -1}}}},
         // Test C (top-right corner inside): down and to the left.
-        MotionCase{"TestC",
-                   100,
-                   100,
-                   1,
-                   {{200, 200, 1, 1}, {150, 250, 1, -1}},
-                   {{{201, 201, 1, -1}, {149, 251, -1, 1}}}},
+        MotionCase{
+            "TestC", 100, 100, 1, {{200, 200, 1, 1}, {150, 250, 1, -1}}, {{{201, 201, 1, -1}, {149, 251, -1, 1}}}},
         // A corner on the border sets off nothing: sprite 1's left edge on sprite 0's right edge.
         MotionCase{"CornerOnTheBorder",
                    100,

@@ -259,9 +259,13 @@ TEST_P(SceneSetupFailure, ShowsItsMessageAndEndsWithoutReachingTheMissingSurface
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SceneSetupFailure,
-    ::testing::Values(FailureCase{"Picture", 1, "Error initialising lpImage1 surface",
+    ::testing::Values(FailureCase{"Picture",
+                                  1,
+                                  "Error initialising lpImage1 surface",
                                   {"create 100x80 failed", "primary release", "back release"}},
-                      FailureCase{"TextSurface", 2, "Error initialising lpText1 surface",
+                      FailureCase{"TextSurface",
+                                  2,
+                                  "Error initialising lpText1 surface",
                                   {"create 100x80 as surface 1", "surface 1 key 5", "create 640x480 failed",
                                    "surface 1 release", "primary release", "back release"}}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
@@ -300,24 +304,23 @@ TEST_P(SceneBannerFont, AsksForTheTablesFaceWithTheShowsHeightWeightAndSlant) {
   EXPECT_EQ(font->italic, c.italicFont);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SceneBannerFont,
-    ::testing::Values(FontCase{"Arial", 1, 50, 1, 0, "Arial", 50, 400, false},
-                      FontCase{"Times", 2, 20, 1, 0, "Times", 20, 400, false},
-                      FontCase{"CourierNew", 3, 12, 1, 0, "Courier New", 12, 400, false},
-                      FontCase{"ComicSans", 4, 100, 1, 0, "Comic Sans MS", 100, 400, false},
-                      FontCase{"Impact", 5, 30, 1, 0, "Impact", 30, 400, false},
-                      FontCase{"FaceZeroMakesNoFont", 0, 50, 1, 0, nullptr, 0, 0, false},
-                      FontCase{"FaceSixMakesNoFont", 6, 50, 1, 0, nullptr, 0, 0, false},
-                      FontCase{"Bold", 1, 50, 2, 0, "Arial", 50, 700, false},
-                      FontCase{"WeightZeroIsNormal", 1, 50, 0, 0, "Arial", 50, 400, false},
-                      FontCase{"WeightThreeIsNormal", 1, 50, 3, 0, "Arial", 50, 400, false},
-                      FontCase{"Italic", 1, 50, 1, 1, "Arial", 50, 400, true},
-                      FontCase{"ItalicTwoIsUpright", 1, 50, 1, 2, "Arial", 50, 400, false},
-                      FontCase{"BoldItalic", 3, 40, 2, 1, "Courier New", 40, 700, true},
-                      // The height byte is taken unsigned: 255 stays a positive cell height.
-                      FontCase{"HeightByteIsUnsigned", 1, 255, 1, 0, "Arial", 255, 400, false}),
-    [](const ::testing::TestParamInfo<FontCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SceneBannerFont,
+                         ::testing::Values(FontCase{"Arial", 1, 50, 1, 0, "Arial", 50, 400, false},
+                                           FontCase{"Times", 2, 20, 1, 0, "Times", 20, 400, false},
+                                           FontCase{"CourierNew", 3, 12, 1, 0, "Courier New", 12, 400, false},
+                                           FontCase{"ComicSans", 4, 100, 1, 0, "Comic Sans MS", 100, 400, false},
+                                           FontCase{"Impact", 5, 30, 1, 0, "Impact", 30, 400, false},
+                                           FontCase{"FaceZeroMakesNoFont", 0, 50, 1, 0, nullptr, 0, 0, false},
+                                           FontCase{"FaceSixMakesNoFont", 6, 50, 1, 0, nullptr, 0, 0, false},
+                                           FontCase{"Bold", 1, 50, 2, 0, "Arial", 50, 700, false},
+                                           FontCase{"WeightZeroIsNormal", 1, 50, 0, 0, "Arial", 50, 400, false},
+                                           FontCase{"WeightThreeIsNormal", 1, 50, 3, 0, "Arial", 50, 400, false},
+                                           FontCase{"Italic", 1, 50, 1, 1, "Arial", 50, 400, true},
+                                           FontCase{"ItalicTwoIsUpright", 1, 50, 1, 2, "Arial", 50, 400, false},
+                                           FontCase{"BoldItalic", 3, 40, 2, 1, "Courier New", 40, 700, true},
+                                           // The height byte is taken unsigned: 255 stays a positive cell height.
+                                           FontCase{"HeightByteIsUnsigned", 1, 255, 1, 0, "Arial", 255, 400, false}),
+                         [](const ::testing::TestParamInfo<FontCase>& info) { return std::string(info.param.name); });
 
 TEST(SceneBannerFontAgain, DeletesTheFontItReplaces) {
   FakeDisplay display;

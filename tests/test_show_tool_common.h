@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "image/gif.h"
+#include "tests/support/fake_surface.h"
 #include "tests/support/gif_maker.h"
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
@@ -49,13 +51,23 @@ inline Bytes ReadBytes(const std::string& path) {
   return bytes;
 }
 
+// The picture as the player's own decoder puts it on a surface; empty when it fails.
+inline std::vector<uint8_t> DecodeWithPlayer(const std::string& path, int width, int height, long dataOffset,
+                                             long dataLength) {
+  testsupport::FakeSurface surface(width, height, width + 3);
+  if (DecodeGifImage(path.c_str(), &surface, width, height, dataOffset, dataLength) != 1 || surface.locks != 1 ||
+      surface.unlocks != 1 || !surface.PaddingUntouched())
+    return {};
+  return surface.Pixels();
+}
+
 // GIF shapes that giflib can write but the player cannot take as they stand.
 struct GifShape {
-  bool localTable = false;       // the image brings its own colour table (the global one is all black)
-  int left = 0, top = 0;         // where the image stands on a screen this much larger
-  int gceTransparent = -1;       // a graphic control extension marking this index see-through
-  bool secondImage = false;      // a second image after the first
-  bool sortFlag = false;         // the image descriptor's sort bit set (packed byte 0x20)
+  bool localTable = false;   // the image brings its own colour table (the global one is all black)
+  int left = 0, top = 0;     // where the image stands on a screen this much larger
+  int gceTransparent = -1;   // a graphic control extension marking this index see-through
+  bool secondImage = false;  // a second image after the first
+  bool sortFlag = false;     // the image descriptor's sort bit set (packed byte 0x20)
   bool interlaced = false;
 };
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "app/modes.h"
+#include "show/show_block.h"
 #include "tests/test_show_tool_common.h"
 #include "tools/show_file.h"
 
@@ -18,7 +20,7 @@ Bytes FakePe(uint32_t certificateAt = 0, uint32_t certificateSize = 0) {
   const uint8_t pe[] = {'P', 'E', 0, 0};
   std::copy(std::begin(pe), std::end(pe), file.begin() + 0x40);
   const uint32_t coff = 0x44, optional = coff + 20, table = optional + 0xE0;
-  file[coff + 2] = 2;     // sections
+  file[coff + 2] = 2;      // sections
   file[coff + 16] = 0xE0;  // size of the optional header
   file[optional] = 0x0B;   // PE32
   file[optional + 1] = 0x01;
@@ -83,7 +85,8 @@ TEST(ShowToolExecutable, TheWindowsPlayerTakesAShowAtItsEnd) {
   EXPECT_EQ(showtool::TemplateProblem(player), "");
 
   const std::string dir = testsupport::ScratchDirectory("windows");
-  ASSERT_TRUE(showtest::WriteBytes(dir + "/picture.gif", testsupport::EncodeGif(testsupport::MakePicture(30, 30, 8, true))));
+  const testsupport::Picture picture = testsupport::MakePicture(30, 30, 8, true);
+  ASSERT_TRUE(showtest::WriteBytes(dir + "/picture.gif", testsupport::EncodeGif(picture)));
   testsupport::ProcessResult run =
       showtest::RunTool({"pack", "--template", scr, "--image", dir + "/picture.gif", "-o", dir + "/Show.scr"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -93,6 +96,18 @@ TEST(ShowToolExecutable, TheWindowsPlayerTakesAShowAtItsEnd) {
   EXPECT_NE(run.out.find("PE executable (Windows player)\nshow block at offset 53248"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("dataOffset 53645,"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("REFUSED"), std::string::npos) << run.out;
+
+  // The Windows show moved onto the host player, and back onto the Windows player.
+  run = showtest::RunTool({"import", dir + "/Show.scr", "-o", dir + "/show", "--template", testsupport::PlayerPath()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  strcpy(g_dataPath, (dir + "/show").c_str());
+  ASSERT_EQ(ReadShowHeader(), 1);
+  const ImageRecord& r = g_showHeader.images[0];
+  EXPECT_EQ(r.dataOffset, (LONG)kShowBlockOffset + 397);
+  EXPECT_EQ(showtest::DecodeWithPlayer(g_dataPath, r.width, r.height, r.dataOffset, r.dataLength), picture.pixels);
+  run = showtest::RunTool({"import", dir + "/show", "-o", dir + "/Again.scr", "--template", scr});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(showtest::ReadBytes(dir + "/Again.scr"), showtest::ReadBytes(dir + "/Show.scr"));
 }
 
 }  // namespace

@@ -11,8 +11,11 @@ using showtest::Bytes;
 using showtest::GifShape;
 using testsupport::Picture;
 
-// The picture a GIF shows, as giflib decodes it: the prepared GIF must show the same.
+// The picture a GIF shows, as giflib and the player decode it: the prepared GIF must show the same.
 void ExpectSamePicture(const Picture& original, const Bytes& gif) {
+  const std::string path = testsupport::ScratchDirectory("reencoded") + "/picture.gif";
+  ASSERT_TRUE(showtest::WriteBytes(path, gif));
+  EXPECT_EQ(showtest::DecodeWithPlayer(path, original.width, original.height, 0, (long)gif.size()), original.pixels);
   Picture decoded;
   ASSERT_TRUE(testsupport::DecodeGifWithGiflib(gif, decoded));
   ASSERT_EQ(decoded.width, original.width);

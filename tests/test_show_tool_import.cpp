@@ -15,9 +15,9 @@ Bytes OtherPlayer(uint32_t codeLength, uint32_t length) {
   Bytes file(length, 0);
   const uint8_t ident[] = {0x7F, 'E', 'L', 'F', 2, 1, 1};
   std::copy(std::begin(ident), std::end(ident), file.begin());
-  showwriter::PutLong(file, 0x20, 0x40);  // e_phoff
-  file[0x36] = 56;                        // e_phentsize
-  file[0x38] = 1;                         // e_phnum
+  showwriter::PutLong(file, 0x20, 0x40);                        // e_phoff
+  file[0x36] = 56;                                              // e_phentsize
+  file[0x38] = 1;                                               // e_phnum
   showwriter::PutLong(file, 0x40 + 0x20, (int32_t)codeLength);  // p_filesz of a segment at offset 0
   const std::string text = "QuillbrookAnimator";
   std::copy(text.begin(), text.end(), file.begin() + 0x100);
@@ -77,8 +77,10 @@ TEST_P(ImportTest, MovesEveryOffsetSoThePictureIsFoundAgain) {
   ASSERT_LE((size_t)r.dataOffset + r.dataLength, file.size());
   EXPECT_TRUE(std::equal(gif.begin(), gif.end(), file.begin() + r.dataOffset));
   testsupport::Picture decoded;
-  ASSERT_TRUE(testsupport::DecodeGifWithGiflib(Bytes(file.begin() + r.dataOffset, file.begin() + r.dataOffset + r.dataLength), decoded));
+  ASSERT_TRUE(testsupport::DecodeGifWithGiflib(
+      Bytes(file.begin() + r.dataOffset, file.begin() + r.dataOffset + r.dataLength), decoded));
   EXPECT_EQ(decoded.pixels, picture.pixels);
+  EXPECT_EQ(showtest::DecodeWithPlayer(g_dataPath, r.width, r.height, r.dataOffset, r.dataLength), picture.pixels);
   for (int i = 1; i < 5; i++) EXPECT_EQ(g_showHeader.images[i].dataOffset, (LONG)file.size()) << i;
 }
 

@@ -39,8 +39,10 @@ TEST(ShowToolInfo, PrintsEveryFieldOfTheDeliveredBlock) {
       "  headerWord       3\n",
       "  image 0          width 100, height 100, transparentIndex 250, dataOffset " +
           std::to_string(kShowBlockOffset + 397) + ", dataLength " + std::to_string(gif.size()) + ", imageType 'g'\n",
-      "  image 1          width 0, height 0, transparentIndex 999, dataOffset " + end + ", dataLength 0, imageType 'g'\n",
-      "  image 4          width 0, height 0, transparentIndex 999, dataOffset " + end + ", dataLength 0, imageType 'g'\n",
+      "  image 1          width 0, height 0, transparentIndex 999, dataOffset " + end +
+          ", dataLength 0, imageType 'g'\n",
+      "  image 4          width 0, height 0, transparentIndex 999, dataOffset " + end +
+          ", dataLength 0, imageType 'g'\n",
       "  spriteCount      4\n",
       "  collisionOn      1 (the sprites push each other away)\n",
       "  scrollSpeed      2 (pixels per frame)\n",
@@ -113,12 +115,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ShowToolInfo, DescribesADevelopmentDataFile) {
   const std::string dir = testsupport::ScratchDirectory("info-dat");
   testsupport::Picture picture = testsupport::MakePicture(12, 34, 8, true);
-  ASSERT_TRUE(showwriter::WriteDataFile(dir + "/file.dat", [] {
-    showwriter::ShowSettings s;
-    s.image.width = 12;
-    s.image.height = 34;
-    return s;
-  }(), showtest::EncodeShaped(picture, {.interlaced = true})));
+  ASSERT_TRUE(showwriter::WriteDataFile(
+      dir + "/file.dat",
+      [] {
+        showwriter::ShowSettings s;
+        s.image.width = 12;
+        s.image.height = 34;
+        return s;
+      }(),
+      showtest::EncodeShaped(picture, {.interlaced = true})));
   testsupport::ProcessResult run = showtest::RunTool({"info", dir + "/file.dat"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("not an executable (a data file)\nshow block at offset 0\n"), std::string::npos) << run.out;

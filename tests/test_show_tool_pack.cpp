@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "app/modes.h"
+#include "image/gif.h"
 #include "platform/host/testing.h"
 #include "show/show_block.h"
 #include "tests/test_show_tool_common.h"
@@ -36,12 +37,10 @@ std::vector<PackCase> PackCases() {
   return {
       {"Defaults", {}, {}},
       {"EverySetting",
-       {"--message", "Hello, brook", "--sprites", "20", "--collisions", "off", "--speed", "255", "--face",
-        "comic sans ms", "--height", "1", "--bold", "--italic", "--place", "middle", "--background", "darkest",
-        "--text-colour", "7", "--transparent", "none"},
-       With([](Expected& e) {
-         e = {20, 0, 255, 4, 1, 2, 2, 1, 0, 0, 7, 999, "Hello, brook"};
-       })},
+       {"--message",    "Hello, brook",  "--sprites",     "20", "--collisions",  "off",      "--speed", "255",
+        "--face",       "comic sans ms", "--height",      "1",  "--bold",        "--italic", "--place", "middle",
+        "--background", "darkest",       "--text-colour", "7",  "--transparent", "none"},
+       With([](Expected& e) { e = {20, 0, 255, 4, 1, 2, 2, 1, 0, 0, 7, 999, "Hello, brook"}; })},
       {"OtherValues",
        {"--sprites=0", "--face=Impact", "--place=top", "--background=255", "--text-color=0", "--transparent=0",
         "--speed", "0", "--height", "255"},
@@ -51,9 +50,18 @@ std::vector<PackCase> PackCases() {
        })},
       {"FacesByName", {"--face", "Courier New"}, With([](Expected& e) { e.fontFace = 3; })},
       {"Times", {"--face", "TIMES"}, With([](Expected& e) { e.fontFace = 2; })},
-      {"LongestMessage", {"--message", std::string(255, 'm')}, With([](Expected& e) { e.message = std::string(255, 'm'); })},
-      {"UnicodeMessage", {"--message", "Caf\xC3\xA9 \xE2\x80\x93 \xE2\x82\xAC" "5"},
-       With([](Expected& e) { e.message = "Caf\xE9 \x96 \x80" "5"; })},
+      {"LongestMessage", {"--message", std::string(255, 'm')}, With([](Expected& e) {
+         e.message = std::string(255, 'm');
+       })},
+      {"UnicodeMessage",
+       {"--message",
+        "Caf\xC3\xA9 \xE2\x80\x93 \xE2\x82\xAC"
+        "5"},
+       With([](Expected& e) {
+         e.message =
+             "Caf\xE9 \x96 \x80"
+             "5";
+       })},
       {"EmptyMessage", {"--message", ""}, With([](Expected& e) { e.message = ""; })},
   };
 }
@@ -67,7 +75,7 @@ TEST_P(PackTest, ThePlayerReadsBackEveryField) {
   const Bytes gif = testsupport::EncodeGif(picture);
   ASSERT_TRUE(showtest::WriteBytes(dir + "/picture.gif", gif));
   std::vector<std::string> args = {"pack", "--template", testsupport::PlayerPath(), "--image", dir + "/picture.gif",
-                                   "-o", dir + "/show"};
+                                   "-o",   dir + "/show"};
   args.insert(args.end(), c.options.begin(), c.options.end());
   testsupport::ProcessResult run = showtest::RunTool(args);
   ASSERT_TRUE(run.exited);
@@ -125,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(Settings, PackTest, testing::ValuesIn(PackCases()),
 
 TEST(ShowToolPack, TheShowKeepsTheTemplatesModeAndReplacesAnOldShowWhole) {
   const std::string dir = testsupport::ScratchDirectory("pack-mode");
-  ASSERT_TRUE(showtest::WriteBytes(dir + "/picture.gif", testsupport::EncodeGif(testsupport::MakePicture(9, 9, 8, true))));
+  ASSERT_TRUE(
+      showtest::WriteBytes(dir + "/picture.gif", testsupport::EncodeGif(testsupport::MakePicture(9, 9, 8, true))));
   const Bytes player = showtest::ReadBytes(testsupport::PlayerPath());
   ASSERT_TRUE(showtest::WriteBytes(dir + "/player", player));
   const size_t oldSize = player.size() + (1 << 20);
@@ -165,6 +174,16 @@ TEST(ShowToolPack, AReencodedPictureIsPackedWithItsSizeAndSaysWhy) {
   ASSERT_TRUE(testsupport::DecodeGifWithGiflib(Bytes(file.begin() + r.dataOffset, file.end()), decoded));
   EXPECT_EQ(decoded.pixels, picture.pixels);
   EXPECT_EQ((size_t)r.dataOffset + r.dataLength, file.size());
+  // And so does the player, with the palette it loads.
+  EXPECT_EQ(showtest::DecodeWithPlayer(g_dataPath, r.width, r.height, r.dataOffset, r.dataLength), picture.pixels);
+  PALETTEENTRY palette[256] = {};
+  EXPECT_EQ(LoadGifPalette(g_dataPath, palette, r.dataOffset), 0);
+  for (int i = 0; i < 16; i++) {
+    EXPECT_EQ(palette[i].peRed, picture.palette[3 * i]) << i;
+    EXPECT_EQ(palette[i].peGreen, picture.palette[3 * i + 1]) << i;
+    EXPECT_EQ(palette[i].peBlue, picture.palette[3 * i + 2]) << i;
+  }
+  EXPECT_EQ(palette[250].peRed, 255);
 }
 
 TEST(ShowToolPack, ColoursThatHideTheMessageAreWarnedAbout) {

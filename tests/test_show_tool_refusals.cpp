@@ -18,7 +18,8 @@ class RefusalTest : public testing::Test {
     ASSERT_FALSE(player.empty());
     const Bytes gif = testsupport::EncodeGif(testsupport::MakePicture(20, 10, 8, true));
     ASSERT_TRUE(showtest::WriteBytes(dir + "/picture.gif", gif));
-    ASSERT_TRUE(showtest::WriteBytes(dir + "/wide.gif", testsupport::EncodeGif(testsupport::MakePicture(640, 4, 1, false))));
+    ASSERT_TRUE(
+        showtest::WriteBytes(dir + "/wide.gif", testsupport::EncodeGif(testsupport::MakePicture(640, 4, 1, false))));
     ASSERT_TRUE(showtest::WriteBytes(dir + "/picture.png", {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13}));
     ASSERT_TRUE(showtest::WriteBytes(dir + "/notes.txt", Bytes{'h', 'i', '\n'}));
     mkdir((dir + "/folder.gif").c_str(), 0755);
@@ -58,64 +59,114 @@ struct Refusal {
 std::string Expand(const std::string& text, const std::string& dir) {
   std::string out;
   for (char c : text) {
-    if (c == '@') out += dir;
-    else out += c;
+    if (c == '@')
+      out += dir;
+    else
+      out += c;
   }
   return out;
 }
 
 std::vector<std::string> PackArgs(std::vector<std::string> extra, const std::string& image = "@/picture.gif",
                                   const std::string& player = "") {
-  std::vector<std::string> args = {"pack", "--template", player.empty() ? testsupport::PlayerPath() : player,
-                                   "--image", image, "-o", "@/new-show"};
+  std::vector<std::string> args = {
+      "pack", "--template", player.empty() ? testsupport::PlayerPath() : player, "--image", image, "-o", "@/new-show"};
   args.insert(args.end(), extra.begin(), extra.end());
   return args;
 }
 
 const std::vector<Refusal>& Refusals() {
   static const std::vector<Refusal> cases = {
-      {"MissingPicture", PackArgs({}, "@/nothing.gif"), "cannot read the picture @/nothing.gif: No such file or directory"},
+      {"MissingPicture", PackArgs({}, "@/nothing.gif"),
+       "cannot read the picture @/nothing.gif: No such file or directory"},
       {"PictureIsADirectory", PackArgs({}, "@/folder.gif"), "the picture @/folder.gif is a directory, not a file"},
-      {"NotAGif", PackArgs({}, "@/picture.png"), "the picture @/picture.png is not a GIF image (it does not begin with \"GIF\")"},
-      {"TooLarge", PackArgs({}, "@/wide.gif"), "the picture @/wide.gif is 640 x 4 pixels; a show's picture must be from 1 x 1 to 619 x 479"},
-      {"MessageTooLong", PackArgs({"--message", std::string(256, 'x')}), "the message is 256 bytes long; a show holds at most 255"},
-      {"MessageCharacter", PackArgs({"--message", "snow \xE2\x98\x83"}), "the message holds the character U+2603, which a show's single-byte (Windows-1252) text cannot hold"},
+      {"NotAGif", PackArgs({}, "@/picture.png"),
+       "the picture @/picture.png is not a GIF image (it does not begin with \"GIF\")"},
+      {"TooLarge", PackArgs({}, "@/wide.gif"),
+       "the picture @/wide.gif is 640 x 4 pixels; a show's picture must be from 1 x 1 to 619 x 479"},
+      {"MessageTooLong", PackArgs({"--message", std::string(256, 'x')}),
+       "the message is 256 bytes long; a show holds at most 255"},
+      {"MessageCharacter", PackArgs({"--message", "snow \xE2\x98\x83"}),
+       "the message holds the character U+2603, which a show's single-byte (Windows-1252) text cannot hold"},
       {"TooManySprites", PackArgs({"--sprites", "21"}), "--sprites must be a whole number from 0 to 20, not \"21\""},
       {"NegativeSprites", PackArgs({"--sprites", "-1"}), "--sprites must be a whole number from 0 to 20, not \"-1\""},
       {"SpeedTooHigh", PackArgs({"--speed", "256"}), "--speed must be a whole number from 0 to 255, not \"256\""},
       {"HeightZero", PackArgs({"--height", "0"}), "--height must be a whole number from 1 to 255, not \"0\""},
-      {"HeightNotANumber", PackArgs({"--height", "12px"}), "--height must be a whole number from 1 to 255, not \"12px\""},
-      {"Background", PackArgs({"--background", "256"}), "--background must be a whole number from 0 to 255, not \"256\""},
-      {"TextColour", PackArgs({"--text-colour", "300"}), "--text-colour must be a whole number from 0 to 255, not \"300\""},
-      {"Transparent", PackArgs({"--transparent", "999"}), "--transparent must be a whole number from 0 to 255, not \"999\""},
-      {"Face", PackArgs({"--face", "Helvetica"}), "--face must be one of Arial, Times, \"Courier New\", \"Comic Sans MS\", Impact; not \"Helvetica\""},
+      {"HeightNotANumber", PackArgs({"--height", "12px"}),
+       "--height must be a whole number from 1 to 255, not \"12px\""},
+      {"Background", PackArgs({"--background", "256"}),
+       "--background must be a whole number from 0 to 255, not \"256\""},
+      {"TextColour", PackArgs({"--text-colour", "300"}),
+       "--text-colour must be a whole number from 0 to 255, not \"300\""},
+      {"Transparent", PackArgs({"--transparent", "999"}),
+       "--transparent must be a whole number from 0 to 255, not \"999\""},
+      {"Face", PackArgs({"--face", "Helvetica"}),
+       "--face must be one of Arial, Times, \"Courier New\", \"Comic Sans MS\", Impact; not \"Helvetica\""},
       {"Place", PackArgs({"--place", "left"}), "--place must be top, middle or bottom, not \"left\""},
       {"Collisions", PackArgs({"--collisions", "yes"}), "--collisions must be on or off, not \"yes\""},
       {"MissingValue", PackArgs({"--speed"}), "--speed needs a value"},
       {"FlagWithValue", PackArgs({"--bold=1"}), "--bold takes no value"},
-      {"UnknownOption", PackArgs({"--colour", "3"}), "unknown option --colour for pack (see quillbrook-show pack --help)"},
-      {"StrayArgument", PackArgs({"extra"}), "unexpected argument \"extra\" for pack (see quillbrook-show pack --help)"},
-      {"NoTemplate", {"pack", "--image", "@/picture.gif", "-o", "@/new-show"}, "missing --template PLAYER: the bare player to pack the show onto"},
-      {"NoOutput", {"pack", "--template", testsupport::PlayerPath(), "--image", "@/picture.gif"}, "missing --output SHOW (or -o SHOW): the show file to write"},
-      {"MissingTemplate", PackArgs({}, "@/picture.gif", "@/no-player"), "cannot read the template @/no-player: No such file or directory"},
-      {"TemplateNotAPlayer", PackArgs({}, "@/picture.gif", "@/notes.txt"), "the template @/notes.txt is not a player executable (neither an ELF nor a PE file)"},
-      {"TemplateWithABlock", PackArgs({}, "@/picture.gif", "@/show"), "the template @/show already carries a show block (at offset " + std::to_string(QB_TEST_SHOW_BLOCK_OFFSET) + "): pack onto the bare player, or move this show onto another player with import"},
-      {"TemplateWithData", PackArgs({}, "@/picture.gif", "@/dirty-player"), "the template @/dirty-player has data after the end of its executable (at offset " + std::to_string(QB_TEST_SHOW_BLOCK_OFFSET - 100) + "): it is not a bare player"},
-      {"TemplateNotPadded", PackArgs({}, "@/picture.gif", "@/unpadded-player"), "the template @/unpadded-player is not padded to its show block offset"},
-      {"OutputReplacesTemplate", {"pack", "--template", "@/player", "--image", "@/picture.gif", "-o", "@/player"}, "the output @/player would replace the template"},
-      {"OutputReplacesPicture", {"pack", "--template", testsupport::PlayerPath(), "--image", "@/picture.gif", "-o", "@/picture.gif"}, "the output @/picture.gif would replace the picture"},
-      {"OutputDirectoryMissing", {"pack", "--template", testsupport::PlayerPath(), "--image", "@/picture.gif", "-o", "@/no-dir/show"}, "cannot write @/no-dir/show: No such file or directory"},
-      {"ExistingOutputKept", {"pack", "--template", testsupport::PlayerPath(), "--image", "@/wide.gif", "-o", "@/existing-show"}, "the picture @/wide.gif is 640 x 4 pixels"},
-      {"ExistingOutputKeptOnImport", {"import", "@/broken-show", "-o", "@/existing-show", "--template", testsupport::PlayerPath()}, "@/broken-show has a show block signature"},
-      {"InfoWithoutBlock", {"info", "@/notes.txt"}, "@/notes.txt holds no show block (no \"QuillbrookAnimator\" signature after its executable)"},
-      {"InfoOfAPlayer", {"info", testsupport::PlayerPath()}, std::string(testsupport::PlayerPath()) + " holds no show block"},
+      {"UnknownOption", PackArgs({"--colour", "3"}),
+       "unknown option --colour for pack (see quillbrook-show pack --help)"},
+      {"StrayArgument", PackArgs({"extra"}),
+       "unexpected argument \"extra\" for pack (see quillbrook-show pack --help)"},
+      {"NoTemplate",
+       {"pack", "--image", "@/picture.gif", "-o", "@/new-show"},
+       "missing --template PLAYER: the bare player to pack the show onto"},
+      {"NoOutput",
+       {"pack", "--template", testsupport::PlayerPath(), "--image", "@/picture.gif"},
+       "missing --output SHOW (or -o SHOW): the show file to write"},
+      {"MissingTemplate", PackArgs({}, "@/picture.gif", "@/no-player"),
+       "cannot read the template @/no-player: No such file or directory"},
+      {"TemplateNotAPlayer", PackArgs({}, "@/picture.gif", "@/notes.txt"),
+       "the template @/notes.txt is not a player executable (neither an ELF nor a PE file)"},
+      {"TemplateWithABlock", PackArgs({}, "@/picture.gif", "@/show"),
+       "the template @/show already carries a show block (at offset " + std::to_string(QB_TEST_SHOW_BLOCK_OFFSET) +
+           "): pack onto the bare player, or move this show onto another player with import"},
+      {"TemplateWithData", PackArgs({}, "@/picture.gif", "@/dirty-player"),
+       "the template @/dirty-player has data after the end of its executable (at offset " +
+           std::to_string(QB_TEST_SHOW_BLOCK_OFFSET - 100) + "): it is not a bare player"},
+      {"TemplateNotPadded", PackArgs({}, "@/picture.gif", "@/unpadded-player"),
+       "the template @/unpadded-player is not padded to its show block offset"},
+      {"OutputReplacesTemplate",
+       {"pack", "--template", "@/player", "--image", "@/picture.gif", "-o", "@/player"},
+       "the output @/player would replace the template"},
+      {"OutputReplacesPicture",
+       {"pack", "--template", testsupport::PlayerPath(), "--image", "@/picture.gif", "-o", "@/picture.gif"},
+       "the output @/picture.gif would replace the picture"},
+      {"OutputDirectoryMissing",
+       {"pack", "--template", testsupport::PlayerPath(), "--image", "@/picture.gif", "-o", "@/no-dir/show"},
+       "cannot write @/no-dir/show: No such file or directory"},
+      {"ExistingOutputKept",
+       {"pack", "--template", testsupport::PlayerPath(), "--image", "@/wide.gif", "-o", "@/existing-show"},
+       "the picture @/wide.gif is 640 x 4 pixels"},
+      {"ExistingOutputKeptOnImport",
+       {"import", "@/broken-show", "-o", "@/existing-show", "--template", testsupport::PlayerPath()},
+       "@/broken-show has a show block signature"},
+      {"InfoWithoutBlock",
+       {"info", "@/notes.txt"},
+       "@/notes.txt holds no show block (no \"QuillbrookAnimator\" signature after its executable)"},
+      {"InfoOfAPlayer",
+       {"info", testsupport::PlayerPath()},
+       std::string(testsupport::PlayerPath()) + " holds no show block"},
       {"InfoMissing", {"info", "@/nothing"}, "cannot read the show @/nothing: No such file or directory"},
       {"InfoNoOperand", {"info"}, "missing SHOW: the show file to describe"},
-      {"ImportWithoutBlock", {"import", "@/notes.txt", "-o", "@/new-show", "--template", testsupport::PlayerPath()}, "@/notes.txt holds no show block"},
-      {"ImportBrokenBlock", {"import", "@/broken-show", "-o", "@/new-show", "--template", testsupport::PlayerPath()}, "@/broken-show has a show block signature at offset " + std::to_string(QB_TEST_SHOW_BLOCK_OFFSET) + ", but its image record 0 points outside the show (data offset 2147483392)"},
-      {"ImportOntoAShow", {"import", "@/show", "-o", "@/new-show", "--template", "@/show"}, "the template @/show already carries a show block"},
-      {"ImportNoTemplate", {"import", "@/show", "-o", "@/new-show"}, "missing --template PLAYER: the bare player to move the show onto"},
-      {"UnknownCommand", {"unpack", "x"}, "unknown command \"unpack\" (the commands are pack, info and import; see quillbrook-show --help)"},
+      {"ImportWithoutBlock",
+       {"import", "@/notes.txt", "-o", "@/new-show", "--template", testsupport::PlayerPath()},
+       "@/notes.txt holds no show block"},
+      {"ImportBrokenBlock",
+       {"import", "@/broken-show", "-o", "@/new-show", "--template", testsupport::PlayerPath()},
+       "@/broken-show has a show block signature at offset " + std::to_string(QB_TEST_SHOW_BLOCK_OFFSET) +
+           ", but its image record 0 points outside the show (data offset 2147483392)"},
+      {"ImportOntoAShow",
+       {"import", "@/show", "-o", "@/new-show", "--template", "@/show"},
+       "the template @/show already carries a show block"},
+      {"ImportNoTemplate",
+       {"import", "@/show", "-o", "@/new-show"},
+       "missing --template PLAYER: the bare player to move the show onto"},
+      {"UnknownCommand",
+       {"unpack", "x"},
+       "unknown command \"unpack\" (the commands are pack, info and import; see quillbrook-show --help)"},
   };
   return cases;
 }

@@ -86,7 +86,8 @@ IndexedPicture DrawDemoPicture() {
       if (r > 49.2) continue;  // see-through corners
       if (r > 45.2) {          // the gold ring, lit from the top left
         double light = 0.5 - 0.5 * (dx + dy) / (r * 1.4142);
-        out = (uint8_t)(light > 0.93 ? Pick(kGlint, kGlintCount, (light - 0.93) / 0.07) : Pick(kRing, kRingCount, light));
+        out =
+            (uint8_t)(light > 0.93 ? Pick(kGlint, kGlintCount, (light - 0.93) / 0.07) : Pick(kRing, kRingCount, light));
         continue;
       }
       if (r > 44.2) {
@@ -108,7 +109,8 @@ IndexedPicture DrawDemoPicture() {
         const double wave = (y + 1.4 * std::sin(x * 0.23 + band * 1.7)) / 5.0;
         const double crest = wave - std::floor(wave);
         const bool shimmer = std::fabs(x - 36) < 9 - depth * 6;
-        if (crest < 0.22 && (shimmer || std::sin(x * 0.16 + band * 2.3) > -0.35)) out = (uint8_t)Pick(kFoam, kFoamCount, (shimmer ? 0.6 : 0.1) + 0.4 * (1 - depth));
+        if (crest < 0.22 && (shimmer || std::sin(x * 0.16 + band * 2.3) > -0.35))
+          out = (uint8_t)Pick(kFoam, kFoamCount, (shimmer ? 0.6 : 0.1) + 0.4 * (1 - depth));
       }
 
       // Ripples where the nib meets the water.
@@ -134,8 +136,8 @@ IndexedPicture DrawDemoPicture() {
         const double barb = (t * 110 + distance * 0.9) / 2.7;
         const bool notch = side < 0 && std::fabs(t - 0.62) < 0.025 && distance > width * 0.45;
         if (distance < width && !notch) {
-          const double shade = distance / width * 0.55 + (barb - std::floor(barb) < 0.28 ? 0.3 : 0) +
-                               (side > 0 ? 0 : 0.12);
+          const double shade =
+              distance / width * 0.55 + (barb - std::floor(barb) < 0.28 ? 0.3 : 0) + (side > 0 ? 0 : 0.12);
           out = (uint8_t)Pick(kVane, kVaneCount, shade);
         }
       }

@@ -108,14 +108,16 @@ GifLayout ReadGifLayout(const Bytes& gif) {
 std::vector<std::string> PlayerGifProblems(const GifLayout& g) {
   std::vector<std::string> problems;
   if (!g.complete) problems.push_back("its blocks do not run in order up to the trailer");
-  if (!g.globalTable) problems.push_back("it has no global colour table");
+  if (!g.globalTable)
+    problems.push_back("it has no global colour table");
   else if (g.globalColours != 256)
     problems.push_back("its global colour table has " + std::to_string(g.globalColours) + " entries, not 256");
   if (g.imageCount > 1) problems.push_back("it holds " + std::to_string(g.imageCount) + " images, not one");
   if (g.imageCount >= 1) {
     if (g.left != 0 || g.top != 0)
       problems.push_back("its image stands at " + std::to_string(g.left) + "," + std::to_string(g.top) + ", not 0,0");
-    if (g.localTable) problems.push_back("its image has a local colour table");
+    if (g.localTable)
+      problems.push_back("its image has a local colour table");
     else if (g.imagePacked != 0x00 && g.imagePacked != 0x40)
       problems.push_back("its image descriptor's flags " + Hex(g.imagePacked) +
                          " are neither 0x00 (rows in sequence) nor 0x40 (interlaced)");
@@ -123,7 +125,8 @@ std::vector<std::string> PlayerGifProblems(const GifLayout& g) {
       problems.push_back("its LZW minimum code size " + std::to_string(g.minCodeSize) + " is outside 2 to 9");
   }
   if (g.separatorInExtensions)
-    problems.push_back("an extension before the image holds the byte 0x2C, which the player takes for the image's start");
+    problems.push_back(
+        "an extension before the image holds the byte 0x2C, which the player takes for the image's start");
   return problems;
 }
 

@@ -16,20 +16,20 @@ constexpr int kMaxPictureHeight = 479;
 
 // The GIF's structure as its bytes lay it out, without decoding the pixels.
 struct GifLayout {
-  bool complete = false;       // read up to the trailer without running out of bytes
-  std::string version;         // "87a", "89a", or what the file says
+  bool complete = false;  // read up to the trailer without running out of bytes
+  std::string version;    // "87a", "89a", or what the file says
   int screenWidth = 0, screenHeight = 0;
   bool globalTable = false;
-  int globalColours = 0;       // entries of the global colour table
+  int globalColours = 0;  // entries of the global colour table
   int imageCount = 0;
   // The first image.
   int left = 0, top = 0, width = 0, height = 0;
   uint8_t imagePacked = 0;
   bool localTable = false;
-  bool interlaced = false;     // as the player reads it: the packed byte is exactly 0x40
+  bool interlaced = false;  // as the player reads it: the packed byte is exactly 0x40
   int minCodeSize = 0;
   bool separatorInExtensions = false;  // a 0x2C byte before the image separator, after the table
-  int transparentIndex = -1;   // from the first image's graphic control extension, -1 if none
+  int transparentIndex = -1;           // from the first image's graphic control extension, -1 if none
 };
 
 GifLayout ReadGifLayout(const Bytes& gif);
@@ -38,13 +38,13 @@ GifLayout ReadGifLayout(const Bytes& gif);
 std::vector<std::string> PlayerGifProblems(const GifLayout& layout);
 
 struct PreparedGif {
-  Bytes bytes;                 // what goes into the show
+  Bytes bytes;  // what goes into the show
   int width = 0, height = 0;
   bool reencoded = false;
   std::vector<std::string> reasons;  // why it was re-encoded
-  int sourceColours = 0;       // colours of the table the picture came with
-  int sourceTransparent = -1;  // the index the GIF itself marks see-through, -1 if none
-  uint8_t palette[768] = {};   // the 256 colours the player will load
+  int sourceColours = 0;             // colours of the table the picture came with
+  int sourceTransparent = -1;        // the index the GIF itself marks see-through, -1 if none
+  uint8_t palette[768] = {};         // the 256 colours the player will load
 };
 
 // Checks the GIF, decoding it with giflib, and re-encodes it when the player cannot take it as it is.

@@ -41,6 +41,11 @@ ExecutableInfo ReadElf(const Bytes& file) {
   uint64_t end = wide ? 0x40 : 0x34;
   // A section count too large for the header is kept in the size of section 0.
   if (shnum == 0 && shoff != 0) r.Get(shoff + (wide ? 0x20 : 0x14), wide ? 8 : 4, shnum);
+  // Tables are walked only as far as the file holds their entries.
+  if (phentsize == 0) phnum = 0;
+  if (shentsize == 0) shnum = 0;
+  phnum = std::min<uint64_t>(phnum, file.size() / std::max<uint64_t>(phentsize, 1) + 1);
+  shnum = std::min<uint64_t>(shnum, file.size() / std::max<uint64_t>(shentsize, 1) + 1);
   if (phnum) end = std::max(end, phoff + phnum * phentsize);
   if (shnum) end = std::max(end, shoff + shnum * shentsize);
   for (uint64_t i = 0; i < phnum; i++) {
@@ -95,16 +100,23 @@ ExecutableInfo ReadPe(const Bytes& file) {
 }  // namespace
 
 ExecutableInfo ReadExecutable(const Bytes& file) {
-  if (file.size() >= 4 && memcmp(file.data(), "\x7F" "ELF", 4) == 0) return ReadElf(file);
+  if (file.size() >= 4 && memcmp(file.data(),
+                                 "\x7F"
+                                 "ELF",
+                                 4) == 0)
+    return ReadElf(file);
   if (file.size() >= 2 && file[0] == 'M' && file[1] == 'Z') return ReadPe(file);
   return {};
 }
 
 const char* KindName(ExecutableKind kind) {
   switch (kind) {
-    case ExecutableKind::Elf: return "ELF executable (host player)";
-    case ExecutableKind::Pe: return "PE executable (Windows player)";
-    default: return "not an executable (a data file)";
+    case ExecutableKind::Elf:
+      return "ELF executable (host player)";
+    case ExecutableKind::Pe:
+      return "PE executable (Windows player)";
+    default:
+      return "not an executable (a data file)";
   }
 }
 
@@ -119,8 +131,7 @@ std::string CheckBlockAt(const Bytes& file, uint64_t offset) {
   if (dataOffset < (int64_t)(offset + showwriter::kHeaderSize) || dataOffset >= (int64_t)file.size())
     return "its image record 0 points outside the show (data offset " + std::to_string(dataOffset) + ")";
   if (dataLength < 6 || dataLength > (int64_t)file.size() - dataOffset)
-    return "its image record 0 has a data length (" + std::to_string(dataLength) +
-           ") that does not fit the file";
+    return "its image record 0 has a data length (" + std::to_string(dataLength) + ") that does not fit the file";
   if (memcmp(&file[dataOffset], "GIF", 3) != 0) return "its image record 0 does not point at GIF data";
   return "";
 }

@@ -28,9 +28,9 @@ std::string CheckBlockAt(const Bytes& file, uint64_t offset);
 
 struct BlockSearch {
   bool found = false;
-  uint64_t offset = 0;   // of the block when found, else of the first signature seen (if any)
+  uint64_t offset = 0;  // of the block when found, else of the first signature seen (if any)
   bool sawSignature = false;
-  std::string problem;   // why the first signature seen is not a block
+  std::string problem;  // why the first signature seen is not a block
 };
 
 // Looks for the block's signature after the executable's end (from the start when the file is not

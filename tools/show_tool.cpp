@@ -3,9 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <algorithm>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -251,9 +251,8 @@ std::vector<std::string> ColourWarnings(const uint8_t* palette, bool fixedBackgr
 
 int Pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Options o = ParseOptions(args, "pack",
-                           {"--template", "--image", "--output", "--message", "--sprites", "--collisions",
-                            "--speed", "--face", "--height", "--place", "--background", "--text-colour",
-                            "--transparent"},
+                           {"--template", "--image", "--output", "--message", "--sprites", "--collisions", "--speed",
+                            "--face", "--height", "--place", "--background", "--text-colour", "--transparent"},
                            {"--bold", "--italic"});
   if (o.help) {
     out << kPackHelp;
@@ -306,8 +305,10 @@ int Pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   }
   s.textColorIndex = (uint8_t)Number(o, "--text-colour", s.textColorIndex, 0, 255);
   if (o.Has("--transparent")) {
-    if (Lower(o.Get("--transparent")) == "none") s.image.transparentIndex = 999;
-    else s.image.transparentIndex = Number(o, "--transparent", 0, 0, 255);
+    if (Lower(o.Get("--transparent")) == "none")
+      s.image.transparentIndex = 999;
+    else
+      s.image.transparentIndex = Number(o, "--transparent", 0, 0, 255);
   } else {
     s.image.transparentIndex = 250;
   }
@@ -329,7 +330,7 @@ int Pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   if (show.size() > (size_t)INT32_MAX) Refuse("the show would be too large for its offsets");
   struct stat info;
   stat(templatePath.c_str(), &info);
-  WriteOutput(outputPath, show, info.st_mode);
+  WriteOutput(outputPath, show, info.st_mode & 0777);  // the permission bits, never set-id bits
 
   out << outputPath << ": " << show.size() << " bytes: " << templatePath << " (" << player.size()
       << " bytes) with a show block at offset " << player.size() << "\n";
@@ -343,7 +344,8 @@ int Pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   NoteWindowsOffset(player, player.size(), err);
   if (gif.sourceTransparent >= 0 && gif.sourceTransparent != s.image.transparentIndex && !o.Has("--transparent"))
     err << "note: the GIF marks index " << gif.sourceTransparent << " as see-through; the show uses "
-        << s.image.transparentIndex << " (add --transparent " << gif.sourceTransparent << " to keep its see-through parts)\n";
+        << s.image.transparentIndex << " (add --transparent " << gif.sourceTransparent
+        << " to keep its see-through parts)\n";
   if (gif.sourceColours && gif.sourceColours < 256 && s.textColorIndex >= gif.sourceColours)
     err << "note: the picture brings " << gif.sourceColours << " colours; text colour index " << (int)s.textColorIndex
         << " is one the tool added (" << Colour(gif.palette, s.textColorIndex) << ")\n";
@@ -416,17 +418,20 @@ int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream&)
     const uint32_t r = at + showwriter::ImageRecordOffset(i);
     const char type = (char)file[r + 20];
     out << "  image " << i << "          width " << GetLong(file, r) << ", height " << GetLong(file, r + 4)
-        << ", transparentIndex " << GetLong(file, r + 8) << ", dataOffset " << GetLong(file, r + 12)
-        << ", dataLength " << GetLong(file, r + 16) << ", imageType ";
-    if (type >= 0x20 && type < 0x7F) out << "'" << type << "'\n";
-    else out << (int)(uint8_t)type << "\n";
+        << ", transparentIndex " << GetLong(file, r + 8) << ", dataOffset " << GetLong(file, r + 12) << ", dataLength "
+        << GetLong(file, r + 16) << ", imageType ";
+    if (type >= 0x20 && type < 0x7F)
+      out << "'" << type << "'\n";
+    else
+      out << (int)(uint8_t)type << "\n";
   }
   const uint32_t k = showwriter::kSettingsOffset;
-  const int sprites = byte(k), collision = byte(k + 1), speed = byte(k + 2), face = byte(k + 3),
-            height = byte(k + 4), place = byte(k + 5), weight = byte(k + 6), italic = byte(k + 7),
-            fixed = byte(k + 10), backgroundIndex = byte(k + 11), textColour = byte(k + 13);
+  const int sprites = byte(k), collision = byte(k + 1), speed = byte(k + 2), face = byte(k + 3), height = byte(k + 4),
+            place = byte(k + 5), weight = byte(k + 6), italic = byte(k + 7), fixed = byte(k + 10),
+            backgroundIndex = byte(k + 11), textColour = byte(k + 13);
   out << "  spriteCount      " << sprites << "\n";
-  out << "  collisionOn      " << collision << (collision == 1 ? " (the sprites push each other away)" : " (the sprites pass through each other)") << "\n";
+  out << "  collisionOn      " << collision
+      << (collision == 1 ? " (the sprites push each other away)" : " (the sprites pass through each other)") << "\n";
   out << "  scrollSpeed      " << speed << " (pixels per frame)\n";
   out << "  fontFace         " << face << " (" << (face >= 1 && face <= 5 ? kFaces[face - 1] : "no font") << ")\n";
   out << "  fontHeight       " << height << "\n";
@@ -435,7 +440,8 @@ int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream&)
   out << "  italic           " << italic << (italic == 1 ? " (italic)" : " (upright)") << "\n";
   out << "  reservedA        " << byte(k + 8) << "\n";
   out << "  reservedB        " << byte(k + 9) << "\n";
-  out << "  fixedBackground  " << fixed << (fixed ? " (the background is backgroundIndex)" : " (the background is the palette's darkest colour)") << "\n";
+  out << "  fixedBackground  " << fixed
+      << (fixed ? " (the background is backgroundIndex)" : " (the background is the palette's darkest colour)") << "\n";
   out << "  backgroundIndex  " << backgroundIndex << "\n";
   out << "  reservedC        " << byte(k + 12) << "\n";
   out << "  textColorIndex   " << textColour << "\n";
@@ -443,9 +449,12 @@ int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream&)
   const std::string message(m, strnlen(m, 255));
   out << "  message          " << Printable(message) << " (" << message.size() << " bytes)\n";
 
-  if (sprites > 20) limited.push_back("spriteCount " + std::to_string(sprites) + " is more than the player's 20 sprites");
-  if (face < 1 || face > 5) limited.push_back("fontFace " + std::to_string(face) + " names no font: the message is drawn in the default font");
-  if (weight != 1 && weight != 2) limited.push_back("fontWeight " + std::to_string(weight) + " is neither 1 (normal) nor 2 (bold)");
+  if (sprites > 20)
+    limited.push_back("spriteCount " + std::to_string(sprites) + " is more than the player's 20 sprites");
+  if (face < 1 || face > 5)
+    limited.push_back("fontFace " + std::to_string(face) + " names no font: the message is drawn in the default font");
+  if (weight != 1 && weight != 2)
+    limited.push_back("fontWeight " + std::to_string(weight) + " is neither 1 (normal) nor 2 (bold)");
   if (speed == 0) limited.push_back("scrollSpeed 0: the message never comes into view");
   if (message.empty()) limited.push_back("the message is empty");
 
@@ -457,7 +466,8 @@ int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream&)
                       "; the player takes 1 x 1 to 619 x 479 and says \"corrupt header\" otherwise");
   if (transparent != 999 && (transparent < 0 || transparent > 255))
     limited.push_back("transparentIndex " + std::to_string(transparent) + " is neither a palette index nor 999 (none)");
-  if (file[r0 + 20] != 'g') limited.push_back("imageType is not 'g': the picture is not decoded and its palette not loaded");
+  if (file[r0 + 20] != 'g')
+    limited.push_back("imageType is not 'g': the picture is not decoded and its palette not loaded");
 
   if (dataOffset >= 0 && dataOffset < (int64_t)file.size() && dataLength > 0) {
     const int64_t length = std::min<int64_t>(dataLength, (int64_t)file.size() - dataOffset);
@@ -475,7 +485,8 @@ int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream&)
       if (used >= 0) out << " (" << used << " used)";
       out << ", LZW minimum code size " << g.minCodeSize << ", " << g.imageCount
           << (g.imageCount == 1 ? " image" : " images") << "\n";
-      for (const auto& problem : PlayerGifProblems(g)) refused.push_back("the player would misread the GIF: " + problem);
+      for (const auto& problem : PlayerGifProblems(g))
+        refused.push_back("the player would misread the GIF: " + problem);
       if (sized && used < 0) limited.push_back("giflib cannot decode the GIF: its pixels are damaged");
       if (g.width != width || g.height != imageHeight)
         limited.push_back("the GIF's image is " + std::to_string(g.width) + " x " + std::to_string(g.height) +
@@ -541,7 +552,7 @@ int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream
   }
   struct stat info;
   stat(templatePath.c_str(), &info);
-  WriteOutput(outputPath, show, info.st_mode);
+  WriteOutput(outputPath, show, info.st_mode & 0777);  // the permission bits, never set-id bits
 
   out << outputPath << ": the show of " << oldPath << " (its block at offset " << search.offset << ") on "
       << templatePath << " (block at offset " << player.size() << "); data offsets moved by " << (shift >= 0 ? "+" : "")
@@ -569,10 +580,14 @@ bool EncodeMessage(const std::string& text, std::string& bytes, std::string& err
     unsigned char c = (unsigned char)text[i];
     uint32_t code;
     size_t length;
-    if (c < 0x80) code = c, length = 1;
-    else if ((c & 0xE0) == 0xC0) code = c & 0x1F, length = 2;
-    else if ((c & 0xF0) == 0xE0) code = c & 0x0F, length = 3;
-    else if ((c & 0xF8) == 0xF0) code = c & 0x07, length = 4;
+    if (c < 0x80)
+      code = c, length = 1;
+    else if ((c & 0xE0) == 0xC0)
+      code = c & 0x1F, length = 2;
+    else if ((c & 0xF0) == 0xE0)
+      code = c & 0x0F, length = 3;
+    else if ((c & 0xF8) == 0xF0)
+      code = c & 0x07, length = 4;
     else {
       utf8 = false;
       break;
@@ -627,7 +642,8 @@ int RunShowTool(const std::vector<std::string>& args, std::ostream& out, std::os
     if (command == "pack") return Pack(args, out, err);
     if (command == "info") return Info(args, out, err);
     if (command == "import") return Import(args, out, err);
-    Refuse("unknown command " + Quote(command) + " (the commands are pack, info and import; see quillbrook-show --help)");
+    Refuse("unknown command " + Quote(command) +
+           " (the commands are pack, info and import; see quillbrook-show --help)");
   } catch (const Refusal& refusal) {
     err << "quillbrook-show: " << refusal.message << "\n";
     return 1;

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -30,7 +31,7 @@ constexpr int kFallbackBaseUnitX = 6;
 constexpr int kFallbackBaseUnitY = 13;
 
 enum Colour : BYTE { kBlack, kWhite, kFace, kShadow, kCaptionBlue, kLight };
-const PALETTEENTRY kColours[] = {{0, 0, 0, 0},     {255, 255, 255, 0}, {192, 192, 192, 0},
+const PALETTEENTRY kColours[] = {{0, 0, 0, 0},       {255, 255, 255, 0}, {192, 192, 192, 0},
                                  {128, 128, 128, 0}, {0, 0, 128, 0},     {223, 223, 223, 0}};
 constexpr int kColourCount = sizeof kColours / sizeof kColours[0];
 
@@ -101,8 +102,8 @@ void Text(Canvas& c, const BoxFont& font, int x, int y, const std::string& text,
 // What the box's input is doing: the focused control and a button held down by the mouse.
 struct State {
   const Box* box = nullptr;
-  int focus = -1;           // index of the focused control, -1: none
-  int pressed = -1;         // index of the button the mouse holds, kPressedClose, or -1
+  int focus = -1;    // index of the focused control, -1: none
+  int pressed = -1;  // index of the button the mouse holds, kPressedClose, or -1
   bool pressedInside = false;
   static constexpr int kPressedClose = -2;
 };
@@ -280,22 +281,44 @@ int KeyFromSdl(SDL_Keycode key) {
   return 0;
 }
 
+// Gives the video back; when nothing else of SDL is in use any more, SDL ends altogether, which
+// also closes its session-bus connection.
+void ReleaseVideo() {
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (SDL_WasInit(0) == 0) SDL_Quit();
+}
+
 bool RunOnScreen(State& s, const BoxFont& font, const std::function<void(int, HWND)>& command,
                  const std::function<bool()>& ended) {
   const Box& box = *s.box;
   // The player ends on SIGTERM and SIGINT as any program does; SDL would turn them into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    fprintf(stderr, "host: no screen for \"%s\": %s\n", box.caption.c_str(), SDL_GetError());
+    return false;
+  }
   int width = box.clientWidth + 2 * kFrame;
   int height = box.clientHeight + kClientTop + kFrame;
   int position = box.centredOnScreen ? (int)SDL_WINDOWPOS_CENTERED : 0;
   SDL_Window* window = SDL_CreateWindow(box.caption.c_str(), position, position, width, height,
                                         SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
   if (!window) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    fprintf(stderr, "host: no window for \"%s\": %s\n", box.caption.c_str(), SDL_GetError());
+    ReleaseVideo();
     return false;
   }
   Uint32 windowId = SDL_GetWindowID(window);
+  // The box is drawn in software: an accelerated framebuffer would have SDL create the X window
+  // anew under a new id, after it has been shown (and found by its name). The setting is read only
+  // when the window's surface is made, and is given back at once.
+  const char* acceleration = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+  std::string savedAcceleration = acceleration ? acceleration : "";
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_GetWindowSurface(window);
+  if (acceleration)
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, savedAcceleration.c_str());
+  else
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
   Canvas canvas(width, height);
   SDL_Surface* source =
       SDL_CreateRGBSurfaceWithFormatFrom(canvas.pixels.data(), width, height, 8, width, SDL_PIXELFORMAT_INDEX8);
@@ -320,7 +343,13 @@ bool RunOnScreen(State& s, const BoxFont& font, const std::function<void(int, HW
 
   while (!ended()) {
     SDL_Event e;
-    if (!SDL_WaitEventTimeout(&e, 100)) continue;
+    // Polled, not waited for: SDL's wait wakes itself through an event sent to the window on a
+    // second X connection, which can arrive after the window has gone, and an X error ends the
+    // process. A box is up only briefly; 10 ms between looks costs nothing.
+    if (!SDL_PollEvent(&e)) {
+      SDL_Delay(10);
+      continue;
+    }
     switch (e.type) {
       case SDL_WINDOWEVENT:
         if (e.window.windowID != windowId) break;
@@ -329,7 +358,11 @@ bool RunOnScreen(State& s, const BoxFont& font, const std::function<void(int, HW
         break;
       case SDL_KEYDOWN:
         // A held key presses once: its repeats would open the page again and again.
-        if (e.key.windowID == windowId && !e.key.repeat)
+        if (e.key.windowID != windowId || e.key.repeat) break;
+        // Alt+F4 closes a window as its close button does.
+        if (e.key.keysym.sym == SDLK_F4 && (e.key.keysym.mod & KMOD_ALT))
+          command(IDCANCEL, nullptr);
+        else
           Key(s, KeyFromSdl(e.key.keysym.sym), (e.key.keysym.mod & KMOD_SHIFT) != 0, command);
         break;
       case SDL_MOUSEBUTTONDOWN:
@@ -362,7 +395,7 @@ bool RunOnScreen(State& s, const BoxFont& font, const std::function<void(int, HW
   CloseBoxFont(&captionFont);
   if (source) SDL_FreeSurface(source);
   SDL_DestroyWindow(window);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  ReleaseVideo();
   return true;
 }
 
@@ -455,8 +488,8 @@ std::vector<std::string> WrapText(const BoxFont& font, const std::string& text, 
 
 bool RunBox(const Box& box, const BoxFont& font, const std::function<void(int, HWND)>& command,
             const std::function<bool()>& ended) {
-  testing::DialogLayout layout{box.caption, box.centredOnScreen, box.clientWidth, box.clientHeight,
-                               box.baseUnitX, box.baseUnitY, {}};
+  testing::DialogLayout layout{
+      box.caption, box.centredOnScreen, box.clientWidth, box.clientHeight, box.baseUnitX, box.baseUnitY, {}};
   for (const BoxControl& control : box.controls)
     layout.controls.push_back(
         {control.id, control.kind == BoxControl::kButton, control.rect, control.text, control.defaultButton});

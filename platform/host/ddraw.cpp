@@ -82,7 +82,7 @@ struct Surface final : IDirectDrawSurface {
   size_t bytes = 0;
   bool video = false;
   bool primary = false;
-  Surface* back = nullptr;       // the front of a flip chain: its back buffer
+  Surface* back = nullptr;        // the front of a flip chain: its back buffer
   Surface* chainFront = nullptr;  // a back buffer: the front it goes with
   Palette* palette = nullptr;
   bool keyed = false;
@@ -104,8 +104,7 @@ struct Surface final : IDirectDrawSurface {
     if (!Busy()) QB_POISON(pixels, bytes);
   }
   bool Fits(const RECT& r) const {
-    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= width &&
-           r.bottom <= height;
+    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= width && r.bottom <= height;
   }
 
   ULONG AddRef() override { return ++refs; }
@@ -134,9 +133,7 @@ struct Device final : IDirectDraw {
   HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bpp) override;
 };
 
-void NoteRelease(const char* what, ULONG left) {
-  g_record.log.releases.push_back({what, left});
-}
+void NoteRelease(const char* what, ULONG left) { g_record.log.releases.push_back({what, left}); }
 
 const char* SurfaceKind(const Surface* s) {
   if (s->primary) return "primary";
@@ -166,6 +163,28 @@ Surface* NewSurface(LONG width, LONG height, bool video) {
   if (video) g_videoUsed += bytes;
   s->Close();
   return s;
+}
+
+// Copies one row, leaving out source pixels within [low, high]. Sixteen pixels at a time where
+// source and destination are distinct surfaces: a frame's sprites and banner are keyed copies.
+void KeyedRowCopy(BYTE* out, const BYTE* in, size_t n, BYTE low, BYTE high, bool sameSurface) {
+  typedef BYTE Pixels __attribute__((vector_size(16)));
+  size_t c = 0;
+  if (!sameSurface) {
+    Pixels lows, highs;
+    memset(&lows, low, sizeof lows);
+    memset(&highs, high, sizeof highs);
+    for (; c + 16 <= n; c += 16) {
+      Pixels from, to;
+      memcpy(&from, in + c, 16);
+      memcpy(&to, out + c, 16);
+      Pixels skip = (Pixels)((from >= lows) & (from <= highs));
+      to = (to & skip) | (from & ~skip);
+      memcpy(out + c, &to, 16);
+    }
+  }
+  for (; c < n; c++)
+    if (in[c] < low || in[c] > high) out[c] = in[c];
 }
 
 void CopyScreenPalette(const Palette* p) {
@@ -322,7 +341,9 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* srcInterface, LPR
   if (left < 0 || top < 0 || left + w > width || top + h > height) return DDERR_INVALIDRECT;
   if (Busy() || src->Busy()) return DDERR_SURFACEBUSY;
   // A source without a key has nothing to skip: its keyed copy is a plain one.
-  bool keyed = (flags & DDBLTFAST_SRCCOLORKEY) && src->keyed;
+  // A key range wholly above 255 matches no 8-bit pixel; one that reaches past it ends at 255.
+  DWORD keyLow = src->keyLow, keyHigh = src->keyHigh > 255 ? 255 : src->keyHigh;
+  bool keyed = (flags & DDBLTFAST_SRCCOLORKEY) && src->keyed && keyLow <= keyHigh;
   Open();
   src->Open();
   bool upwards = src == this && top > from.top;
@@ -334,8 +355,7 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* srcInterface, LPR
       memmove(out, in, (size_t)w);
       continue;
     }
-    for (int64_t c = 0; c < w; c++)
-      if (in[c] < src->keyLow || in[c] > src->keyHigh) out[c] = in[c];
+    KeyedRowCopy(out, in, (size_t)w, (BYTE)keyLow, (BYTE)keyHigh, src == this);
   }
   src->Close();
   Close();
@@ -401,7 +421,8 @@ HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD, HANDLE) {
   if (!desc || desc->dwSize != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
   RECT area = rect ? *rect : RECT{0, 0, width, height};
   if (!Fits(area)) return DDERR_INVALIDPARAMS;
-  if (dcOut) return DDERR_SURFACEBUSY;
+  // One lock at a time, as the real call refuses a second one while the first stands.
+  if (dcOut || locks > 0) return DDERR_SURFACEBUSY;
   locks++;
   Open();
   DWORD size = desc->dwSize;
@@ -422,7 +443,7 @@ HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD, HANDLE) {
 HRESULT Surface::Unlock(LPVOID) {
   HRESULT r;
   if (Injected(DDOp::Unlock, &r)) return r;
-  // Lock counting: an Unlock without its Lock is an error, not a no-op.
+  // An Unlock without its Lock is an error, not a no-op.
   if (locks == 0) return DDERR_NOTLOCKED;
   locks--;
   Close();
@@ -624,6 +645,5 @@ void SetFrameLimit(long frames) {
   g_screen.presents = 0;
   g_screen.closeRequested = false;
 }
-size_t SurfacePitch(IDirectDrawSurface* surface) { return (size_t) static_cast<Surface*>(surface)->pitch; }
 
 }  // namespace host::testing

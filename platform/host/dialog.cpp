@@ -99,9 +99,13 @@ bool ReadDialogTemplate(const BYTE* data, size_t size, DialogTemplate* out) {
     r.StringOrOrdinal(&item.className, &item.classOrdinal, &present);
     WORD textOrdinal = 0;
     r.StringOrOrdinal(&item.text, &textOrdinal, &present);
+    // The creation data's size counts its own size word, which has just been read.
     item.creationDataSize = r.Word();
-    if (item.creationDataSize > size - r.at) r.failed = true;
-    r.at += item.creationDataSize <= size - r.at ? item.creationDataSize : 0;
+    size_t rest = item.creationDataSize > 2 ? item.creationDataSize - 2u : 0u;
+    if (r.failed || rest > size - r.at)
+      r.failed = true;
+    else
+      r.at += rest;
     if (!r.failed) out->items.push_back(item);
   }
   return !r.failed;
@@ -164,13 +168,13 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND, DLGPROC pro
       break;
     }
   proc(handle, WM_INITDIALOG, (WPARAM)firstFocus, param);
-  bool shown = active.ended || host::RunBox(
-                                   box, font,
-                                   [&](int id, HWND control) {
-                                     proc(handle, WM_COMMAND, (WPARAM)(((DWORD)host::kBnClicked << 16) | (WORD)id),
-                                          (LPARAM)control);
-                                   },
-                                   [&] { return active.ended; });
+  bool shown = active.ended ||
+               host::RunBox(
+                   box, font,
+                   [&](int id, HWND control) {
+                     proc(handle, WM_COMMAND, (WPARAM)(((DWORD)host::kBnClicked << 16) | (WORD)id), (LPARAM)control);
+                   },
+                   [&] { return active.ended; });
   host::g_dialogs.pop_back();
   host::CloseBoxFont(&font);
   return shown ? active.result : -1;

@@ -15,8 +15,8 @@ std::vector<testing::MessageBoxCall> g_calls;
 constexpr int kMargin = 12;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
-constexpr int kMaxTextWidth = 480;  // longer lines are broken between words
-constexpr int kCaptionReserve = 40;   // the close button and some air beside the caption
+constexpr int kMaxTextWidth = 480;   // longer lines are broken between words
+constexpr int kCaptionReserve = 40;  // the close button and some air beside the caption
 
 }  // namespace
 }  // namespace host
@@ -67,8 +67,8 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   box.controls = {label, button};
 
   bool closed = false;
-  host::RunBox(box, font, [&](int id, HWND) { closed = closed || id == IDOK || id == IDCANCEL; },
-               [&] { return closed; });
+  host::RunBox(
+      box, font, [&](int id, HWND) { closed = closed || id == IDOK || id == IDCANCEL; }, [&] { return closed; });
   host::CloseBoxFont(&font);
   return IDOK;
 }

@@ -25,8 +25,7 @@ size_t FieldLength(const BYTE* p, const BYTE* end, bool* isOrdinal, WORD* ordina
 
 }  // namespace
 
-const BYTE* FindOrdinalResource(const BYTE* res, size_t resSize, WORD type, WORD name, DWORD* size,
-                                WORD* language) {
+const BYTE* FindOrdinalResource(const BYTE* res, size_t resSize, WORD type, WORD name, DWORD* size, WORD* language) {
   size_t at = 0;
   // Each entry: data size, header size, type, name, then the rest of the header; data follows the
   // header, and the next entry starts on the next 4-byte boundary after the data.

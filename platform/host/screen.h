@@ -9,10 +9,10 @@ namespace host {
 struct InputEvent {
   enum Kind { Motion, KeyDown, KeyUp, ButtonDown, ButtonUp, CloseRequest, FocusGained, FocusLost };
   Kind kind;
-  int x = 0, y = 0;   // Motion: client coordinates
-  WPARAM key = 0;     // KeyDown/KeyUp: the virtual-key code
-  bool alt = false;   // KeyDown/KeyUp: Alt held (system key)
-  int button = 0;     // ButtonDown/ButtonUp: 1 left, 2 middle, 3 right
+  int x = 0, y = 0;  // Motion: client coordinates
+  WPARAM key = 0;    // KeyDown/KeyUp: the virtual-key code
+  bool alt = false;  // KeyDown/KeyUp: Alt held (system key)
+  int button = 0;    // ButtonDown/ButtonUp: 1 left, 2 middle, 3 right
 };
 typedef void (*InputSink)(const InputEvent& event);
 
@@ -22,9 +22,10 @@ class Screen {
   virtual ~Screen() = default;
   // The desktop the windowed variant shares, in pixels.
   virtual void DesktopSize(int* width, int* height) = 0;
-  // The saver's window: its client area lies at (clientX, clientY) of the screen, clientWidth x clientHeight.
-  virtual void OpenWindow(const char* title, int clientX, int clientY, int clientWidth, int clientHeight,
-                          bool bordered) = 0;
+  // The saver's window: its client area lies at (clientX, clientY) of the screen, clientWidth x clientHeight;
+  // topmost: it stays above the other windows.
+  virtual void OpenWindow(const char* title, int clientX, int clientY, int clientWidth, int clientHeight, bool bordered,
+                          bool topmost) = 0;
   virtual void CloseWindow() = 0;
   // Exclusive mode: the screen becomes width x height, shown full screen; RestoreMode gives the desktop back.
   virtual bool SetMode(int width, int height) = 0;

@@ -21,7 +21,7 @@ class HeadlessScreen final : public Screen {
     *width = kDesktopWidth;
     *height = kDesktopHeight;
   }
-  void OpenWindow(const char*, int, int, int, int, bool) override {}
+  void OpenWindow(const char*, int, int, int, int, bool, bool) override {}
   void CloseWindow() override {}
   bool SetMode(int, int) override { return true; }
   void RestoreMode() override {}
@@ -36,9 +36,7 @@ class HeadlessScreen final : public Screen {
   }
   void SetCursorVisible(bool visible) override { g_cursorVisible = visible; }
   void Pump(InputSink) override {}
-  void Wait(int milliseconds) override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-  }
+  void Wait(int milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 };
 
 }  // namespace

@@ -13,22 +13,35 @@ WPARAM VirtualKey(SDL_Keycode key) {
   if (key >= SDLK_0 && key <= SDLK_9) return (WPARAM)('0' + (key - SDLK_0));
   if (key >= SDLK_F1 && key <= SDLK_F12) return (WPARAM)(0x70 + (key - SDLK_F1));
   switch (key) {
-    case SDLK_RETURN: return VK_RETURN;
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_BACKSPACE: return 0x08;
-    case SDLK_TAB: return 0x09;
-    case SDLK_SPACE: return 0x20;
-    case SDLK_LEFT: return 0x25;
-    case SDLK_UP: return 0x26;
-    case SDLK_RIGHT: return 0x27;
-    case SDLK_DOWN: return 0x28;
+    case SDLK_RETURN:
+      return VK_RETURN;
+    case SDLK_ESCAPE:
+      return VK_ESCAPE;
+    case SDLK_BACKSPACE:
+      return 0x08;
+    case SDLK_TAB:
+      return 0x09;
+    case SDLK_SPACE:
+      return 0x20;
+    case SDLK_LEFT:
+      return 0x25;
+    case SDLK_UP:
+      return 0x26;
+    case SDLK_RIGHT:
+      return 0x27;
+    case SDLK_DOWN:
+      return 0x28;
     case SDLK_LSHIFT:
-    case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_RSHIFT:
+      return VK_SHIFT;
     case SDLK_LCTRL:
-    case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_RCTRL:
+      return VK_CONTROL;
     case SDLK_LALT:
-    case SDLK_RALT: return VK_MENU;
-    default: return VK_OEM_8;  // every other key still is a key: it gets a code of its own kind
+    case SDLK_RALT:
+      return VK_MENU;
+    default:
+      return VK_OEM_8;  // every other key still is a key: it gets a code of its own kind
   }
 }
 
@@ -45,12 +58,12 @@ class SdlScreen final : public Screen {
     }
   }
 
-  void OpenWindow(const char* title, int clientX, int clientY, int clientWidth, int clientHeight,
-                  bool bordered) override {
+  void OpenWindow(const char* title, int clientX, int clientY, int clientWidth, int clientHeight, bool bordered,
+                  bool topmost) override {
     CloseWindow();
     view_ = {clientX, clientY, clientWidth, clientHeight};
-    window_ = SDL_CreateWindow(title, clientX, clientY, clientWidth, clientHeight,
-                               bordered ? 0 : SDL_WINDOW_BORDERLESS);
+    Uint32 flags = (bordered ? 0 : SDL_WINDOW_BORDERLESS) | (topmost ? SDL_WINDOW_ALWAYS_ON_TOP : 0);
+    window_ = SDL_CreateWindow(title, clientX, clientY, clientWidth, clientHeight, flags);
     if (!window_) return;
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -71,7 +84,17 @@ class SdlScreen final : public Screen {
 
   bool SetMode(int width, int height) override {
     fullScreen_ = true;
-    if (window_) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    modeWidth_ = width;
+    modeHeight_ = height;
+    if (window_) {
+      // Sized to the monitor first: without a window manager the full-screen request alone leaves the
+      // window as it was while SDL draws as if it covered the monitor.
+      int w = 0, h = 0;
+      DesktopSize(&w, &h);
+      SDL_SetWindowPosition(window_, 0, 0);
+      SDL_SetWindowSize(window_, w, h);
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     // The mode's pixels fill the monitor as far as the aspect allows, without blurring.
     if (renderer_) SDL_RenderSetLogicalSize(renderer_, width, height);
     return true;
@@ -83,8 +106,7 @@ class SdlScreen final : public Screen {
     if (renderer_) SDL_RenderSetLogicalSize(renderer_, 0, 0);
   }
 
-  void Present(const BYTE* pixels, LONG pitch, int width, int height, const PALETTEENTRY* palette,
-               bool wait) override {
+  void Present(const BYTE* pixels, LONG pitch, int width, int height, const PALETTEENTRY* palette, bool wait) override {
     if (!renderer_) return;
     if (width != textureWidth_ || height != textureHeight_) {
       if (texture_) SDL_DestroyTexture(texture_);
@@ -97,8 +119,8 @@ class SdlScreen final : public Screen {
     // The palette is applied here, when the frame is shown, as the display's colour table does.
     Uint32 colours[256];
     for (int i = 0; i < 256; i++)
-      colours[i] = 0xFF000000u | ((Uint32)palette[i].peRed << 16) | ((Uint32)palette[i].peGreen << 8) |
-                   palette[i].peBlue;
+      colours[i] =
+          0xFF000000u | ((Uint32)palette[i].peRed << 16) | ((Uint32)palette[i].peGreen << 8) | palette[i].peBlue;
     for (int y = 0; y < height; y++) {
       const BYTE* in = pixels + (size_t)y * pitch;
       Uint32* out = &rgb_[(size_t)y * width];
@@ -126,8 +148,7 @@ class SdlScreen final : public Screen {
       switch (e.type) {
         case SDL_MOUSEMOTION:
           in.kind = InputEvent::Motion;
-          in.x = e.motion.x;
-          in.y = e.motion.y;
+          Place(e.motion.x, e.motion.y, &in);
           sink(in);
           break;
         case SDL_KEYDOWN:
@@ -143,8 +164,7 @@ class SdlScreen final : public Screen {
           if (e.button.button < 1 || e.button.button > 3) break;
           in.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::ButtonDown : InputEvent::ButtonUp;
           in.button = e.button.button;  // SDL numbers them left 1, middle 2, right 3, as here
-          in.x = e.button.x;
-          in.y = e.button.y;
+          Place(e.button.x, e.button.y, &in);
           sink(in);
           break;
         case SDL_QUIT:
@@ -175,6 +195,17 @@ class SdlScreen final : public Screen {
   void Wait(int milliseconds) override { SDL_WaitEventTimeout(NULL, milliseconds); }
 
  private:
+  // In the full-screen mode the cursor stays on the mode's pixels, as on a real 640 x 480 screen; the bars
+  // that keep the aspect are not part of it (a step into one would otherwise read as a jump to 65535).
+  void Place(int x, int y, InputEvent* in) const {
+    if (fullScreen_ && modeWidth_ > 0 && modeHeight_ > 0) {
+      x = x < 0 ? 0 : x >= modeWidth_ ? modeWidth_ - 1 : x;
+      y = y < 0 ? 0 : y >= modeHeight_ ? modeHeight_ - 1 : y;
+    }
+    in->x = x;
+    in->y = y;
+  }
+
   void Render() {
     if (!renderer_ || !texture_) return;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -228,6 +259,7 @@ class SdlScreen final : public Screen {
   std::vector<Uint32> rgb_;
   SDL_Rect view_ = {0, 0, 0, 0};
   bool fullScreen_ = false;
+  int modeWidth_ = 0, modeHeight_ = 0;
   bool vsync_ = false;
   bool cursorVisible_ = true;
   bool dirty_ = false;
@@ -243,6 +275,12 @@ Screen* NewSdlScreen() {
   // Another window taking the focus must not stop the show or minimise it.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  // SDL falls back to drivers that show nothing; with no real display there is no screen.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
   return new SdlScreen;
 }
 

@@ -13,7 +13,7 @@ namespace host {
 namespace {
 
 // The shell's published error results; anything above 32 is success.
-constexpr INT_PTR kFileNotFound = 2;  // ERROR_FILE_NOT_FOUND
+constexpr INT_PTR kFileNotFound = 2;    // ERROR_FILE_NOT_FOUND
 constexpr INT_PTR kNoAssociation = 31;  // SE_ERR_NOASSOC
 constexpr INT_PTR kStarted = 42;
 
@@ -56,8 +56,7 @@ const std::vector<ShellExecuteCall>& ShellExecuteCalls() { return g_calls; }
 void ClearShellExecuteCalls() { g_calls.clear(); }
 }  // namespace host::testing
 
-HINSTANCE WINAPI ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory,
-                               int show) {
+HINSTANCE WINAPI ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, int show) {
   host::CollectEndedChildren();
   INT_PTR result = host::Open(verb, file);
   host::g_calls.push_back(

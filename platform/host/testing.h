@@ -100,7 +100,6 @@ struct DirectDrawLog {
 };
 const DirectDrawLog& DirectDrawCalls();
 void ResetDirectDraw();  // clears injections, counts and the log
-size_t SurfacePitch(IDirectDrawSurface* surface);
 
 // Windows and messages.
 void SetActivateOnCreate(bool activate);  // whether a new visible window takes the focus (default yes)

@@ -271,7 +271,8 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD
     if (Screen* screen = GetScreen()) {
       int clientWidth = width - (f.right - f.left), clientHeight = height - (f.bottom - f.top);
       screen->OpenWindow(w.title.c_str(), x - f.left, y - f.top, clientWidth > 0 ? clientWidth : 1,
-                         clientHeight > 0 ? clientHeight : 1, (style & WS_CAPTION) == WS_CAPTION);
+                         clientHeight > 0 ? clientHeight : 1, (style & WS_CAPTION) == WS_CAPTION,
+                         (exStyle & WS_EX_TOPMOST) != 0);
     }
     g_screenWindow = handle;
     Send(handle, WM_SHOWWINDOW, TRUE, 0);
@@ -340,8 +341,7 @@ BOOL WINAPI TranslateMessage(const MSG* msg) {
   if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
   WPARAM key = msg->wParam, c = 0;
   if (key >= 'A' && key <= 'Z') c = key - 'A' + 'a';
-  if ((key >= '0' && key <= '9') || key == 0x20 || key == 0x08 || key == 0x09 || key == VK_RETURN ||
-      key == VK_ESCAPE)
+  if ((key >= '0' && key <= '9') || key == 0x20 || key == 0x08 || key == 0x09 || key == VK_RETURN || key == VK_ESCAPE)
     c = key;
   if (c) Post(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, c, msg->lParam);
   return TRUE;

@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
     bool noise, interlaced, extension;
   };
   const Case cases[] = {
-      {1, 1, 1, false, false, false},  {7, 5, 2, true, true, false},     {16, 9, 4, true, false, true},
-      {33, 17, 8, true, false, false}, {40, 30, 8, false, true, true},   {64, 64, 8, true, true, false},
+      {1, 1, 1, false, false, false},  {7, 5, 2, true, true, false},      {16, 9, 4, true, false, true},
+      {33, 17, 8, true, false, false}, {40, 30, 8, false, true, true},    {64, 64, 8, true, true, false},
       {100, 3, 3, true, false, false}, {123, 45, 5, false, false, false},
   };
   int number = 0;

@@ -39,7 +39,7 @@ static BYTE* g_base;
 static WORD g_gifWidth;
 static LONG g_pitch;
 static ptrdiff_t g_rowOffset;  // from base to the first pixel of the row being written
-static int g_columnsShown;  // columns of the current row that lie inside the locked rectangle
+static int g_columnsShown;     // columns of the current row that lie inside the locked rectangle
 static bool g_interlaced;
 static int g_pass;
 static DWORD g_row;
@@ -160,9 +160,11 @@ static void DecodeImageData(int minCodeSize, LONG width, LONG height, LONG limit
   BYTE* row = base;
   int column = 0;
   int shown = g_columnsShown;
+  bool afterClear = false;  // the code after clear codes adds no entry
   for (;;) {
+    // The one place that reads codes, so that the compiler can build the bit reader into the loop.
     int c = GetNextCode(limit);
-    if ((unsigned)c < (unsigned)g_clearCode) {
+    if ((unsigned)c < (unsigned)g_clearCode && !afterClear) {
       // A literal, the commonest code: its entry is added and its one pixel goes straight out,
       // without the stack.
       if (g_nextSlot < g_topSlot) {
@@ -189,14 +191,15 @@ static void DecodeImageData(int minCodeSize, LONG width, LONG height, LONG limit
     if (c == g_endCode || c < 0) break;
     BYTE* top = stack;
     if (c == g_clearCode) {
-      // A run of clear codes acts as one; the code after it adds no entry.
+      // A run of clear codes acts as one.
       g_codeSize = minCodeSize + 1;
       g_nextSlot = g_firstFree;
       g_topSlot = 1 << g_codeSize;
-      do {
-        c = GetNextCode(limit);
-      } while (c == g_clearCode);
-      if (c == g_endCode || c < 0) break;
+      afterClear = true;
+      continue;
+    }
+    if (afterClear) {
+      afterClear = false;
       if (c >= g_nextSlot) c = 0;
       g_oldCode = c;
       g_firstChar = (BYTE)c;
@@ -313,6 +316,8 @@ int DecodeGifImage(LPCSTR path, LPDIRECTDRAWSURFACE surface, LONG width, LONG he
     // A GIF width of 0 has no pixel to place.
     if (g_gifWidth > 0)
       DecodeImageData(minCodeSize, width, height, dataLength, g_base, g_pixelStack, g_suffix, g_prefix);
+    // 1 whether the loop met the end code or the data ran out or went wrong first: the picture shows
+    // what arrived, as a cut GIF shows in a browser.
     result = 1;
   }
   surface->Unlock(g_surfaceDesc.lpSurface);

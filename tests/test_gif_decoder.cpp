@@ -81,10 +81,10 @@ std::string Describe(const CorpusCase& c) {
 
 std::vector<CorpusCase> Corpus() {
   std::vector<CorpusCase> corpus = {
-      {1, 1, 1, false, false, false},   {1, 1, 8, true, true, false},     {619, 479, 8, true, false, false},
-      {619, 479, 8, true, true, true},  {619, 479, 8, false, false, false}, {619, 479, 1, true, true, false},
-      {100, 100, 4, false, false, true}, {3, 100, 2, true, true, false},  {255, 7, 7, true, false, false},
-      {256, 9, 8, true, true, false},   {640, 2, 8, true, false, false},
+      {1, 1, 1, false, false, false},    {1, 1, 8, true, true, false},       {619, 479, 8, true, false, false},
+      {619, 479, 8, true, true, true},   {619, 479, 8, false, false, false}, {619, 479, 1, true, true, false},
+      {100, 100, 4, false, false, true}, {3, 100, 2, true, true, false},     {255, 7, 7, true, false, false},
+      {256, 9, 8, true, true, false},    {640, 2, 8, true, false, false},
   };
   // Every height the interlace passes treat differently, in both orders, with odd widths and
   // every minimum code size giflib writes (2 to 8).
@@ -501,9 +501,21 @@ struct FitCase {
 TEST_F(GifDecoderTest, NothingLandsOutsideTheLockedRectangle) {
   const int u = -1;
   const FitCase cases[] = {
-      {"GIF wider than the surface: the columns beyond are dropped", 5, 3, 15, 0x00, 3, 3,
+      {"GIF wider than the surface: the columns beyond are dropped",
+       5,
+       3,
+       15,
+       0x00,
+       3,
+       3,
        {{0, 1, 2}, {5, 6, 7}, {10, 11, 12}}},
-      {"GIF narrower than the surface: its rows follow its own width", 2, 3, 6, 0x00, 4, 3,
+      {"GIF narrower than the surface: its rows follow its own width",
+       2,
+       3,
+       6,
+       0x00,
+       4,
+       3,
        {{0, 1, u, u}, {2, 3, u, u}, {4, 5, u, u}}},
       {"more rows than the surface holds", 2, 9, 18, 0x00, 2, 3, {{0, 1}, {2, 3}, {4, 5}}},
       {"more data than the GIF's rows", 2, 2, 30, 0x00, 2, 2, {{0, 1}, {2, 3}}},
@@ -607,6 +619,27 @@ TEST_F(GifDecoderTest, EndOfDataBeforeTheEndCode) {
     }
 }
 
+// The budget counts bytes from the GIF's first byte; a block it cuts delivers only the bytes within it,
+// so only the codes those bytes hold complete are decoded.
+TEST_F(GifDecoderTest, BudgetEndingInsideABlockKeepsOnlyTheCodesWithinIt) {
+  HandGif gif;
+  gif.width = 20;
+  gif.tableBits = 1;
+  gif.data = testsupport::LiteralCodes(8, Counting(20));  // 9-bit codes: a clear code, then 0, 1, 2, ...
+  Bytes bytes = BuildGif(gif);
+  const LONG lengthByteCount = (LONG)testsupport::MinCodeSizeOffset(gif) + 2;  // counted from 1
+  for (int delivered : {0, 1, 2, 3, 9, 10, 17, 22}) {
+    SCOPED_TRACE(delivered);
+    FakeSurface surface(20, 1, 22);
+    EXPECT_EQ(1, Decode(bytes, surface, lengthByteCount + delivered));
+    int complete = delivered * 8 / 9 - 1;
+    std::vector<uint8_t> expected = Counting(complete > 0 ? complete : 0);
+    expected.resize(20, kUnwritten);
+    EXPECT_EQ(surface.Pixels(), expected);
+    ExpectReleased(surface);
+  }
+}
+
 TEST_F(GifDecoderTest, HeaderCutShortDrawsNothing) {
   HandGif gif;
   gif.width = 2;
@@ -665,8 +698,8 @@ TEST_F(GifDecoderTest, CorruptCodeChainsEndTheDecode) {
        [](CodeWriter& w) {
          w.Clear();
          for (int code : {3, 6, 7}) w.Code(code);  // 6 = 3, 3; 7 = 3, 3, 3
-         w.Code(15);  // above next slot 8: old code becomes 15
-         w.Code(1);   // adds entry 9 with prefix 15
+         w.Code(15);                               // above next slot 8: old code becomes 15
+         w.Code(1);                                // adds entry 9 with prefix 15
          w.Code(9);
          w.End();
        },

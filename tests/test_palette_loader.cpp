@@ -93,10 +93,8 @@ TEST_F(PaletteLoaderTest, MissingBytesAreBlack) {
     LONG offset;
     int bytesRead;
   } cases[] = {
-      {"the file ends inside the table", kOffset, 100},
-      {"the file ends at the table's start", kOffset + 100, 0},
-      {"the offset lies beyond the end", 1 << 20, 0},
-      {"a negative offset", -200, 0},
+      {"the file ends inside the table", kOffset, 100}, {"the file ends at the table's start", kOffset + 100, 0},
+      {"the offset lies beyond the end", 1 << 20, 0},   {"a negative offset", -200, 0},
       {"an offset near the largest", 0x7FFFFFFF, 0},
   };
   for (const auto& c : cases) {

@@ -14,9 +14,9 @@ namespace testsupport {
 class CodeWriter {
  public:
   explicit CodeWriter(int minCodeSize);
-  void Clear();          // the clear code, then the table starts again
-  void Code(int code);   // any code at the width in use (literals, table entries, corrupt values)
-  void End();            // the end code
+  void Clear();                          // the clear code, then the table starts again
+  void Code(int code);                   // any code at the width in use (literals, table entries, corrupt values)
+  void End();                            // the end code
   void Bits(uint32_t value, int width);  // raw bits, leaving the table model as it is
   int width() const { return width_; }
   int clearCode() const { return 1 << minCodeSize_; }
@@ -36,15 +36,15 @@ std::vector<uint8_t> LiteralCodes(int minCodeSize, const std::vector<uint8_t>& p
 
 struct HandGif {
   std::string signature = "GIF89a";
-  int width = 1, height = 1;       // both in the logical screen and the image descriptor
-  int tableBits = 8;               // global colour table of 2^tableBits entries
-  std::vector<uint8_t> palette;    // 3 * 2^tableBits bytes; a grey ramp when empty
+  int width = 1, height = 1;         // both in the logical screen and the image descriptor
+  int tableBits = 8;                 // global colour table of 2^tableBits entries
+  std::vector<uint8_t> palette;      // 3 * 2^tableBits bytes; a grey ramp when empty
   std::vector<uint8_t> beforeImage;  // bytes between the colour table and the image separator
-  uint8_t imagePacked = 0x00;      // the image descriptor's packed byte
-  int minCodeSize = 8;             // written as is, whatever its value
-  std::vector<uint8_t> data;       // the packed codes
+  uint8_t imagePacked = 0x00;        // the image descriptor's packed byte
+  int minCodeSize = 8;               // written as is, whatever its value
+  std::vector<uint8_t> data;         // the packed codes
   int subBlockSize = 255;
-  bool terminated = true;          // the block terminator and the trailer follow the data
+  bool terminated = true;  // the block terminator and the trailer follow the data
 };
 
 std::vector<uint8_t> BuildGif(const HandGif& gif);

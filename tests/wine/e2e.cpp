@@ -13,8 +13,8 @@
 
 #include "tests/support/gif_maker.h"
 #include "tests/support/paths.h"
-#include "tools/show_writer.h"
 #include "tests/wine/session.h"
+#include "tools/show_writer.h"
 
 namespace {
 
@@ -207,7 +207,8 @@ class WinePlayerTest : public ::testing::Test {
     EXPECT_TRUE(showwriter::WriteShow(PlayerPath(), path, settings, gif)) << path;
     // A copy beside the screenshots, to play again by hand when a case fails.
     showwriter::Bytes bytes;
-    if (showwriter::ReadFile(path, bytes)) showwriter::WriteFileAtomically(Session::Get().artifacts() + "/" + name, bytes, 0755);
+    if (showwriter::ReadFile(path, bytes))
+      showwriter::WriteFileAtomically(Session::Get().artifacts() + "/" + name, bytes, 0755);
     return path;
   }
 
@@ -227,7 +228,8 @@ class WinePlayerTest : public ::testing::Test {
     Screenshot shot;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     bool clean = false;
-    while (!clean && std::chrono::steady_clock::now() < deadline) clean = Shot("before", shot) && Share(shot, background) < 0.5;
+    while (!clean && std::chrono::steady_clock::now() < deadline)
+      clean = Shot("before", shot) && Share(shot, background) < 0.5;
     ASSERT_TRUE(clean) << "the screen still shows an earlier show" << Where(program);
     // The pointer near the top-left corner, so that the reference of the first mouse message and
     // the (0,0) the movement rule starts from agree.
@@ -239,8 +241,8 @@ class WinePlayerTest : public ::testing::Test {
     ASSERT_TRUE(program.Start()) << Where(program);
     ASSERT_TRUE(WaitForWindow(kSaverTitle, 15)) << "no saver window appeared" << Where(program);
     ASSERT_TRUE(program.WaitForFocus(0, 10)) << "the saver window never took the keyboard focus" << Where(program);
-    ASSERT_TRUE(WaitForFrame(background, 10, shot)) << "the show's background never covered the screen"
-                                                    << Where(program);
+    ASSERT_TRUE(WaitForFrame(background, 10, shot))
+        << "the show's background never covered the screen" << Where(program);
     // Where the show found the pointer: the moves of a case are counted from here.
     ASSERT_TRUE(Pointer(origin_)) << Where(program);
   }
@@ -312,11 +314,14 @@ class WinePlayerTest : public ::testing::Test {
   // Presses Enter until the message box goes.
   bool CloseBox(WineProgram& program, double seconds) {
     const std::string box = lastBox_;
-    return PressUntil("Return", [&] {
-      if (!program.running()) return true;
-      std::vector<std::string> ids = FindProgramWindows(program);
-      return std::find(ids.begin(), ids.end(), box) == ids.end();
-    }, seconds);
+    return PressUntil(
+        "Return",
+        [&] {
+          if (!program.running()) return true;
+          std::vector<std::string> ids = FindProgramWindows(program);
+          return std::find(ids.begin(), ids.end(), box) == ids.end();
+        },
+        seconds);
   }
 
   // Waits for the About dialog on the screen with the keyboard focus in it.
@@ -325,8 +330,8 @@ class WinePlayerTest : public ::testing::Test {
   }
 
   void ExpectEndsWithZero(WineProgram& program, double seconds, const std::string& after) {
-    ASSERT_TRUE(program.WaitForExit(seconds)) << "did not end within " << seconds << " s after " << after
-                                              << Where(program);
+    ASSERT_TRUE(program.WaitForExit(seconds))
+        << "did not end within " << seconds << " s after " << after << Where(program);
     EXPECT_EQ(program.exitCode(), 0) << Where(program);
     EXPECT_TRUE(WaitForNoWindow(kSaverTitle, 5)) << "a saver window is left" << Where(program);
   }
@@ -335,7 +340,7 @@ class WinePlayerTest : public ::testing::Test {
   std::string lastShot_;
   std::set<std::string> boxes_;  // the X windows of message boxes seen so far
   std::string lastBox_;
-  Point origin_;                 // the pointer at the show's first frame
+  Point origin_;  // the pointer at the show's first frame
 };
 
 // ---- The player file itself
@@ -343,7 +348,7 @@ class WinePlayerTest : public ::testing::Test {
 TEST(WinePlayerFile, IsExactlyTheBlockOffsetLongAndNeedsOnlySystemDlls) {
   std::string missing = MissingPlayers();
   ASSERT_TRUE(missing.empty()) << missing;
-  const std::set<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll",
+  const std::set<std::string> system = {"kernel32.dll", "user32.dll",  "gdi32.dll",
                                         "ddraw.dll",    "shell32.dll", "msvcrt.dll"};
   for (const std::string& path : {PlayerPath(), DevPlayerPath()}) {
     SCOPED_TRACE(path);
@@ -378,7 +383,7 @@ TEST_F(WinePlayerTest, PreviewEndsAtOnceWithoutAWindow) {
 struct PasswordCase {
   const char* name;
   std::vector<std::string> arguments;
-  bool withProvider;       // false: MPR.DLL cannot be loaded
+  bool withProvider;         // false: MPR.DLL cannot be loaded
   const char* providerCall;  // what Wine's own provider traces for the call, when it is there
 };
 
@@ -397,17 +402,19 @@ TEST_P(WinePasswordTest, HandsOverToTheProviderAndEndsSilently) {
   EXPECT_EQ(log.find("MSGBOX_OnInit"), std::string::npos) << "a message box was shown" << Where(program);
   EXPECT_EQ(log.find("L\"DEB\""), std::string::npos) << "a saver window was made" << Where(program);
   if (c.withProvider)
-    EXPECT_NE(log.find(c.providerCall), std::string::npos) << "the provider was not called as expected" << Where(program);
+    EXPECT_NE(log.find(c.providerCall), std::string::npos)
+        << "the provider was not called as expected" << Where(program);
   else
     EXPECT_EQ(log.find("PwdChangePasswordA"), std::string::npos) << Where(program);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, WinePasswordTest,
-    ::testing::Values(PasswordCase{"NoProvider", {"/a", "123"}, false, ""},
-                      PasswordCase{"BlankAndNumber", {"/a", "123"}, true, "PwdChangePasswordA \"SCRSAVE\" 0000007B 0 00000000"},
-                      PasswordCase{"ColonAndNumber", {"/a:123"}, true, "PwdChangePasswordA \"SCRSAVE\" 0000007B 0 00000000"},
-                      PasswordCase{"SwitchAlone", {"/a"}, true, "PwdChangePasswordA \"SCRSAVE\" 00000000 0 00000000"}),
+    ::testing::Values(
+        PasswordCase{"NoProvider", {"/a", "123"}, false, ""},
+        PasswordCase{"BlankAndNumber", {"/a", "123"}, true, "PwdChangePasswordA \"SCRSAVE\" 0000007B 0 00000000"},
+        PasswordCase{"ColonAndNumber", {"/a:123"}, true, "PwdChangePasswordA \"SCRSAVE\" 0000007B 0 00000000"},
+        PasswordCase{"SwitchAlone", {"/a"}, true, "PwdChangePasswordA \"SCRSAVE\" 00000000 0 00000000"}),
     [](const ::testing::TestParamInfo<PasswordCase>& info) { return std::string(info.param.name); });
 
 // ---- Shows the player refuses
@@ -442,8 +449,8 @@ TEST_F(WinePlayerTest, DataFileBuildWithoutDataFileGivesTwoBoxes) {
   ASSERT_TRUE(WaitForBox(program, "error opening file", 15)) << "no \"error opening file\" box" << Where(program);
   EXPECT_EQ(program.Log().find("corrupt header"), std::string::npos) << "both boxes at once" << Where(program);
   ASSERT_TRUE(CloseBox(program, 10)) << "the first box did not close on Enter" << Where(program);
-  ASSERT_TRUE(WaitForBox(program, "corrupt header", 10)) << "no \"corrupt header\" box after the first"
-                                                        << Where(program);
+  ASSERT_TRUE(WaitForBox(program, "corrupt header", 10))
+      << "no \"corrupt header\" box after the first" << Where(program);
   ASSERT_TRUE(CloseBox(program, 10)) << "the second box did not close on Enter" << Where(program);
   ASSERT_TRUE(program.WaitForExit(10)) << Where(program);
   EXPECT_EQ(program.exitCode(), 0) << Where(program);
@@ -470,11 +477,13 @@ TEST_F(WinePlayerTest, AboutDialogStaysOnEscAndEndsOnEnter) {
   Shot("open", shot);
 
   std::string log = program.Log();
-  const std::string text = "This Screen Saver was created using\\n\\nThe QuillbrookAnimator\\n\\n"
-                           "Make your own screen savers on-line\\n\\n" + SiteAddress();
-  for (const std::string& control : {std::string("L\"Button\" L\"OK\" 1, 36, 78, 50, 14,"),
-                                     "L\"Static\" L\"" + text + "\" 65535, 13, 7, 167, 56,",
-                                     std::string("L\"Button\" L\"Visit Site\" 1000, 105, 78, 50, 14,")})
+  const std::string text =
+      "This Screen Saver was created using\\n\\nThe QuillbrookAnimator\\n\\n"
+      "Make your own screen savers on-line\\n\\n" +
+      SiteAddress();
+  for (const std::string& control :
+       {std::string("L\"Button\" L\"OK\" 1, 36, 78, 50, 14,"), "L\"Static\" L\"" + text + "\" 65535, 13, 7, 167, 56,",
+        std::string("L\"Button\" L\"Visit Site\" 1000, 105, 78, 50, 14,")})
     EXPECT_NE(log.find(control), std::string::npos) << "no control " << control << Where(program);
   EXPECT_NE(log.find("CAPTION L\"The QuillbrookAnimator\""), std::string::npos) << Where(program);
 
@@ -498,8 +507,9 @@ TEST_P(WineConfigureTest, ShowsTheAboutDialog) {
   WineProgram program(label, PlayerPath(), GetParam());
   ASSERT_TRUE(program.Start());
   ASSERT_TRUE(WaitForAbout(program, 15)) << "no About dialog with the focus" << Where(program);
-  ASSERT_TRUE(PressUntil("Return", [&] { return !program.running(); }, 10)) << "Enter (OK) did not end it"
-                                                                             << Where(program);
+  ASSERT_TRUE(PressUntil(
+      "Return", [&] { return !program.running(); }, 10))
+      << "Enter (OK) did not end it" << Where(program);
   EXPECT_EQ(program.exitCode(), 0) << Where(program);
 }
 

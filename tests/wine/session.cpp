@@ -63,8 +63,8 @@ std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra
 
 // Starts a program with its output appended to logPath (or /dev/null) and returns its id, -1 on failure.
 // The child dies with the test program, so a killed suite leaves no screen behind.
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
-            const std::string& logPath, int keepOpenFd = -1, int stdinFd = -1) {
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv, const std::string& logPath,
+            int keepOpenFd = -1, int stdinFd = -1) {
   std::vector<std::string> env = MergedEnvironment(extraEnv);
   pid_t parent = getpid();
   pid_t pid = fork();
@@ -174,8 +174,8 @@ bool ReadXwd(const std::string& path, Screenshot& out, std::string& error) {
   // ZPixmap of a TrueColor (4) or DirectColor (5) visual: pixels carry their colour in the masks.
   if (format != 2 || (visualClass != 4 && visualClass != 5) || (bitsPerPixel != 24 && bitsPerPixel != 32) ||
       width == 0 || height == 0 || width > 8192 || height > 8192) {
-    error = "xwd file " + path + " is not a 24/32-bit TrueColor screen (format " + std::to_string(format) +
-            ", class " + std::to_string(visualClass) + ", " + std::to_string(bitsPerPixel) + " bits)";
+    error = "xwd file " + path + " is not a 24/32-bit TrueColor screen (format " + std::to_string(format) + ", class " +
+            std::to_string(visualClass) + ", " + std::to_string(bitsPerPixel) + " bits)";
     return false;
   }
   uint64_t start = (uint64_t)headerSize + 12ull * colours;
@@ -240,11 +240,11 @@ std::string Session::SetUp() {
   binDirectory_ = work_ + "/bin";
   browserLog_ = work_ + "/browser.log";
   mkdir(binDirectory_.c_str(), 0755);
-  std::string recorder = "#!/bin/sh\n# Records each call: the argument count, then each argument on a line.\n"
-                         "{ printf 'argc=%s\\n' \"$#\"; for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done; } >> '" +
-                         browserLog_ + "'\n";
-  if (!WriteWholeFile(binDirectory_ + "/xdg-open", recorder) ||
-      chmod((binDirectory_ + "/xdg-open").c_str(), 0755) != 0)
+  std::string recorder =
+      "#!/bin/sh\n# Records each call: the argument count, then each argument on a line.\n"
+      "{ printf 'argc=%s\\n' \"$#\"; for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done; } >> '" +
+      browserLog_ + "'\n";
+  if (!WriteWholeFile(binDirectory_ + "/xdg-open", recorder) || chmod((binDirectory_ + "/xdg-open").c_str(), 0755) != 0)
     return "cannot write the browser stand-in";
 
   std::string screen = StartScreen();
@@ -367,8 +367,10 @@ void Session::StopKeeper() {
   keeperInput_ = -1;
   auto deadline = Deadline(5);
   while (keeper_ > 0 && Clock::now() < deadline) {
-    if (waitpid(keeper_, nullptr, WNOHANG) == keeper_) keeper_ = -1;
-    else PollPause();
+    if (waitpid(keeper_, nullptr, WNOHANG) == keeper_)
+      keeper_ = -1;
+    else
+      PollPause();
   }
   if (keeper_ > 0) EndChild(keeper_);
   keeper_ = -1;
@@ -468,8 +470,8 @@ void WineProgram::Kill() {
 }
 
 std::vector<std::string> FindWindows(const std::string& nameRegex) {
-  testsupport::ProcessResult r = Run({"xdotool", "search", "--onlyvisible", "--name", nameRegex}, 10,
-                                     DisplayEnvironment());
+  testsupport::ProcessResult r =
+      Run({"xdotool", "search", "--onlyvisible", "--name", nameRegex}, 10, DisplayEnvironment());
   std::vector<std::string> ids;
   std::stringstream lines(r.out);
   std::string line;
@@ -486,8 +488,8 @@ std::vector<std::string> FindProgramWindows(const WineProgram& program) {
     if (!isalnum((unsigned char)c)) regex += '\\';
     regex += c;
   }
-  testsupport::ProcessResult r = Run({"xdotool", "search", "--onlyvisible", "--class", regex + "$"}, 10,
-                                     DisplayEnvironment());
+  testsupport::ProcessResult r =
+      Run({"xdotool", "search", "--onlyvisible", "--class", regex + "$"}, 10, DisplayEnvironment());
   std::vector<std::string> ids;
   std::stringstream lines(r.out);
   std::string line;

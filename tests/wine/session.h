@@ -31,7 +31,7 @@ struct RunOptions {
   // WINEDEBUG: message boxes and windows are traced, so that a case can see which window was made
   // and when one took the keyboard focus.
   std::string debugChannels = "-all,+msgbox,+win";
-  std::string extraDllOverrides;                // added to WINEDLLOVERRIDES, e.g. "mpr="
+  std::string extraDllOverrides;  // added to WINEDLLOVERRIDES, e.g. "mpr="
 };
 
 // The shared set-up of one suite run: a 24-bit 640x480 Xvfb, a fresh prefix with a 640x480 virtual

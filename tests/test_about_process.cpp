@@ -183,7 +183,8 @@ class AboutProcess : public ::testing::Test {
   }
 
   // Polls for the dialog's window by its caption; gives its id, or "" at the deadline.
-  std::string WaitForDialog(double seconds = 10) {
+  // The deadline is generous: a sanitizer build on a loaded machine can take seconds to start.
+  std::string WaitForDialog(double seconds = 30) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
       auto found = Xdotool({"search", "--onlyvisible", "--name", "^The QuillbrookAnimator$"});

@@ -36,24 +36,7 @@ bool Executable(const char* path) { return access(path, X_OK) == 0; }
 // Starts a program with exactly env; its output goes to errorFile (or nowhere), keepFd stays open.
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd = -1,
             const std::string& errorFile = "") {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int devnull = open("/dev/null", O_RDWR);
-    int err = errorFile.empty() ? devnull : open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(devnull, 0);
-    dup2(err < 0 ? devnull : err, 1);
-    dup2(err < 0 ? devnull : err, 2);
-    for (int fd = 3; fd < 256; fd++)
-      if (fd != keepFd) close(fd);
-    std::vector<char*> args, envp;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    execve(args[0], args.data(), envp.data());
-    _exit(127);
-  }
-  return pid;
+  return testsupport::StartProcess(argv, env, errorFile, keepFd, -1, true);
 }
 
 // Waits for the process to end; gives its exit code, or -1 when it had to be killed at the deadline.

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,17 +17,48 @@ extern char** environ;
 
 namespace testsupport {
 
+std::vector<std::string> MergedEnvironment(const std::vector<std::string>& changes) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; e++) env.push_back(*e);
+  for (const std::string& change : changes) {
+    std::string name = change.substr(0, change.find('='));
+    for (size_t i = 0; i < env.size(); i++)
+      if (env[i].compare(0, name.size() + 1, name + "=") == 0) env.erase(env.begin() + (long)i--);
+    if (change.find('=') != std::string::npos) env.push_back(change);
+  }
+  return env;
+}
+
+pid_t StartProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                   const std::string& outputPath, int keepFd, int stdinFd, bool truncate) {
+  pid_t parent = getpid();
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(126);
+  int in = stdinFd >= 0 ? stdinFd : open("/dev/null", O_RDONLY);
+  int out = outputPath.empty()
+                ? open("/dev/null", O_WRONLY)
+                : open(outputPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND), 0644);
+  if (in < 0 || out < 0) _exit(126);
+  dup2(in, 0);
+  dup2(out, 1);
+  dup2(out, 2);
+  for (int fd = 3; fd < 1024; fd++)
+    if (fd != keepFd) close(fd);
+  std::vector<char*> args, envp;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  execve(args[0], args.data(), envp.data());
+  _exit(127);
+}
+
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
                          double timeoutSeconds, const std::string& workingDirectory) {
   ProcessResult result;
-  std::vector<std::string> env;
-  for (char** e = environ; *e; e++) env.push_back(*e);
-  for (const std::string& extra : extraEnv) {
-    std::string name = extra.substr(0, extra.find('='));
-    for (size_t i = 0; i < env.size(); i++)
-      if (env[i].compare(0, name.size() + 1, name + "=") == 0) env.erase(env.begin() + (long)i--);
-    if (extra.find('=') != std::string::npos) env.push_back(extra);
-  }
+  std::vector<std::string> env = MergedEnvironment(extraEnv);
 
   int outPipe[2], errPipe[2];
   if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) return result;

@@ -21,7 +21,6 @@
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
 
-extern char** environ;
 
 namespace winetest {
 namespace {
@@ -48,45 +47,11 @@ bool WriteWholeFile(const std::string& path, const std::string& text) {
   return (bool)out;
 }
 
-std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; e++) env.push_back(*e);
-  for (const std::string& entry : extra) {
-    std::string name = entry.substr(0, entry.find('='));
-    env.erase(std::remove_if(env.begin(), env.end(),
-                             [&](const std::string& e) { return e.compare(0, name.size() + 1, name + "=") == 0; }),
-              env.end());
-    if (entry.find('=') != std::string::npos) env.push_back(entry);
-  }
-  return env;
-}
-
 // Starts a program with its output appended to logPath (or /dev/null) and returns its id, -1 on failure.
 // The child dies with the test program, so a killed suite leaves no screen behind.
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv, const std::string& logPath,
             int keepOpenFd = -1, int stdinFd = -1) {
-  std::vector<std::string> env = MergedEnvironment(extraEnv);
-  pid_t parent = getpid();
-  pid_t pid = fork();
-  if (pid != 0) return pid;
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != parent) _exit(126);
-  int in = stdinFd >= 0 ? stdinFd : open("/dev/null", O_RDONLY);
-  int out = logPath.empty() ? open("/dev/null", O_WRONLY)
-                            : open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (in < 0 || out < 0) _exit(126);
-  dup2(in, 0);
-  dup2(out, 1);
-  dup2(out, 2);
-  for (int fd = 3; fd < 1024; fd++)
-    if (fd != keepOpenFd && fd != in) close(fd);
-  std::vector<char*> args, envp;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  execve(args[0], args.data(), envp.data());
-  _exit(127);
+  return testsupport::StartProcess(argv, testsupport::MergedEnvironment(extraEnv), logPath, keepOpenFd, stdinFd);
 }
 
 // Ends a child by its id: a polite signal, a deadline, then SIGKILL.

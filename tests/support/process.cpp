@@ -17,6 +17,20 @@ extern char** environ;
 
 namespace testsupport {
 
+namespace {
+// In a forked child: becomes the program, or ends with 127.
+[[noreturn]] void ExecChild(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  std::vector<char*> args, envp;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  execve(args[0], args.data(), envp.data());
+  _exit(127);
+}
+
+}  // namespace
+
 std::vector<std::string> MergedEnvironment(const std::vector<std::string>& changes) {
   std::vector<std::string> env;
   for (char** e = environ; *e; e++) env.push_back(*e);
@@ -46,13 +60,7 @@ pid_t StartProcess(const std::vector<std::string>& argv, const std::vector<std::
   dup2(out, 2);
   for (int fd = 3; fd < 1024; fd++)
     if (fd != keepFd) close(fd);
-  std::vector<char*> args, envp;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  execve(args[0], args.data(), envp.data());
-  _exit(127);
+  ExecChild(argv, env);
 }
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
@@ -69,13 +77,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector
     int devnull = open("/dev/null", O_RDONLY);
     dup2(devnull, 0);
     if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0) _exit(126);
-    std::vector<char*> args, envp;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    execve(args[0], args.data(), envp.data());
-    _exit(127);
+    ExecChild(argv, env);
   }
   close(outPipe[1]);
   close(errPipe[1]);

@@ -4,6 +4,7 @@
 // The string table holds 4096 codes; the pixel stack one string of up to 4097 pixels.
 static const int kTableSize = 4097;
 static const int kMaxCodeSize = 12;
+static const int kMaxSlots = 1 << kMaxCodeSize;
 static const DWORD kCodeMask[kMaxCodeSize + 1] = {0x000, 0x001, 0x003, 0x007, 0x00F, 0x01F, 0x03F,
                                                   0x07F, 0x0FF, 0x1FF, 0x3FF, 0x7FF, 0xFFF};
 static const BYTE kImageSeparator = 0x2C;
@@ -13,25 +14,36 @@ static const int kInterlacedImage = 0x40;
 static FILE* g_stream;
 static DWORD g_byteCount;
 
-// LZW state.
-static int g_codeSize;
+// LZW state. The items that change with every code live in the decoding loop's own variables, so
+// that they stay in registers; these are the ones fixed by the minimum code size.
 static int g_clearCode;
 static int g_endCode;
 static int g_firstFree;
-static int g_nextSlot;
-static int g_topSlot;
-static int g_oldCode;
 static BYTE g_firstChar;
 static BYTE* g_pixelStack;
-static BYTE* g_suffix;
-static WORD* g_prefix;
 
-// Bit reader.
-static DWORD g_bitBuffer;
-static int g_bitsLeft;
-static int g_blockBytesLeft;
-static BYTE g_blockBuffer[255];
-static const BYTE* g_blockPosition;
+// The string table, in a form that copies a whole string at once: each code's length less one, and
+// its last 1 to 8 pixels in a chunk whose prefix is the code of the rest of the string (a multiple of
+// 8 pixels). A code whose string runs through an entry that was not yet defined when it was added
+// (only corrupt data makes one) has no fixed string: its length counts on from kUnfixed (4096 entries
+// never reach 0xFFFF), its chunk holds its last pixel and its prefix the code of the rest, and it is
+// walked pixel by pixel. Decoded pixels are staged behind the table and placed in the surface
+// kStageFlush or more at a time.
+static const WORD kUnfixed = 0x8000;
+static const int kStageFlush = 8192;
+// The bit reader takes the data of several sub-blocks at a time, joined, with room to read 8 bytes at
+// once.
+static const int kCodeBytes = 4096;
+struct StringTable {
+  unsigned long long chunk[kTableSize];  // pixel i of a chunk in bits 8i to 8i + 7
+  WORD chunkPrefix[kTableSize];
+  WORD lengthLess1[kTableSize];
+  BYTE staged[kStageFlush + kTableSize + 16];  // room for the longest string and a copy's overrun
+  BYTE codeBytes[kCodeBytes + 8];              // for the bit reader
+};
+static StringTable* g_strings;
+
+static bool g_dataEnded;  // the bit reader has met the end of the data
 
 // Output.
 static DDSURFACEDESC g_surfaceDesc;
@@ -39,6 +51,7 @@ static BYTE* g_base;
 static WORD g_gifWidth;
 static LONG g_pitch;
 static ptrdiff_t g_rowOffset;  // from base to the first pixel of the row being written
+static int g_column;           // pixels of the current row placed so far
 static int g_columnsShown;     // columns of the current row that lie inside the locked rectangle
 static bool g_interlaced;
 static int g_pass;
@@ -60,10 +73,9 @@ static int ReadImageWord(FILE* stream) {
   return low + 256 * getc(stream);
 }
 
-// Takes the next data sub-block into the block buffer; false once the data has run out (the block
-// terminator, the end of the file or the byte budget).
-static bool LoadSubBlock(LONG limit) {
-  g_blockPosition = g_blockBuffer;
+// Takes the next data sub-block to `into`: its length, or 0 or less once the data has run out (the
+// block terminator, the end of the file or the byte budget).
+static int LoadSubBlock(LONG limit, BYTE* into) {
   int length = ReadImageByte(limit);
   if (length > 0) {
     // The block's bytes in one fread rather than one getc each: the same bytes under the same budget,
@@ -71,33 +83,65 @@ static bool LoadSubBlock(LONG limit) {
     // bytes that arrived.
     DWORD budgetLeft = (DWORD)limit > g_byteCount ? (DWORD)limit - g_byteCount : 0;
     if ((DWORD)length > budgetLeft) length = (int)budgetLeft;
-    length = (int)fread(g_blockBuffer, 1, (size_t)length, g_stream);
+    length = (int)fread(into, 1, (size_t)length, g_stream);
     g_byteCount += (DWORD)length;
   }
-  g_blockBytesLeft = length;
-  return length > 0;
+  return length;
 }
 
-// The next code, taken from the least significant bit of each byte upwards; -1 when the data runs
-// out before the code is complete. The bits not yet taken wait in the bit buffer, lowest first.
-static int GetNextCode(LONG limit) {
-  while (g_bitsLeft < g_codeSize) {
-    if (g_blockBytesLeft >= 2) {
-      // Two bytes always make up a code of up to 12 bits with the at most 11 bits left.
-      g_bitBuffer |= ((DWORD)g_blockPosition[0] | (DWORD)g_blockPosition[1] << 8) << g_bitsLeft;
-      g_blockPosition += 2;
-      g_blockBytesLeft -= 2;
-      g_bitsLeft += 16;
+// The bits not yet taken, lowest first, and the joined data bytes after them.
+struct CodeReader {
+  unsigned long long bits;
+  int count;
+  const BYTE* at;
+  const BYTE* end;
+  BYTE* buffer;  // kCodeBytes and 8 more
+};
+
+// Moves the bytes not yet taken to the start of the buffer and joins the next sub-blocks behind them,
+// until the buffer is full or the data has run out. Reading ahead changes nothing: the same bytes
+// come under the same budget, and nothing behind the block terminator is read.
+static void LoadCodeBytes(CodeReader& reader, LONG limit) {
+  size_t kept = (size_t)(reader.end - reader.at);
+  BYTE* const buffer = reader.buffer;
+  memmove(buffer, reader.at, kept);
+  BYTE* end = buffer + kept;
+  while (!g_dataEnded && end + 255 <= buffer + kCodeBytes) {
+    int length = LoadSubBlock(limit, end);
+    if (length <= 0)
+      g_dataEnded = true;
+    else
+      end += length;
+  }
+  reader.at = buffer;
+  reader.end = end;
+}
+
+// The next code, code size bits wide (mask is the mask table's entry for code size), taken from the
+// least significant bit of each byte upwards; when the data runs out before the code is complete, the
+// end code, which ends the decode the same way.
+static inline int GetNextCode(CodeReader& reader, int codeSize, DWORD mask, LONG limit) {
+  if (reader.count < codeSize) {
+    if (reader.end - reader.at < 8) LoadCodeBytes(reader, limit);
+    if (reader.end - reader.at >= 8) {
+      // As many whole bytes as the 64 bits take (both builds are little-endian); the bits above them
+      // are taken again next time.
+      unsigned long long next;
+      memcpy(&next, reader.at, 8);
+      reader.bits |= next << reader.count;
+      reader.at += (63 - reader.count) >> 3;
+      reader.count |= 56;
     } else {
-      if (g_blockBytesLeft <= 0 && !LoadSubBlock(limit)) return -1;
-      g_bitBuffer |= (DWORD)*g_blockPosition++ << g_bitsLeft;
-      g_blockBytesLeft--;
-      g_bitsLeft += 8;
+      while (reader.count < codeSize && reader.at < reader.end) {
+        reader.bits |= (unsigned long long)*reader.at++ << reader.count;
+        reader.count += 8;
+      }
+      if (reader.count < codeSize) return g_endCode;
     }
   }
-  int code = (int)(g_bitBuffer & kCodeMask[g_codeSize]);
-  g_bitBuffer >>= g_codeSize;
-  g_bitsLeft -= g_codeSize;
+  int code = (int)(reader.bits & mask);
+  reader.bits >>= codeSize;
+  reader.count -= codeSize;
   return code;
 }
 
@@ -110,8 +154,6 @@ static void PassTest() {
 }
 
 static void NextRow() {
-  // Once the last row is written, further data is dropped: no column of any later row is shown.
-  if (g_row >= g_height) return;
   if (g_interlaced) {
     g_row = g_nextRow;
     g_nextRow += kPassStep[g_pass];
@@ -119,131 +161,262 @@ static void NextRow() {
   } else {
     g_row++;
   }
-  if (g_row >= g_height) {
-    g_columnsShown = 0;
-    return;
-  }
   // Rows are addressed by lPitch (the row skip plus the GIF width) in both orders, so a GIF whose
   // width differs from the surface's still lands row by row inside the rectangle.
   g_rowOffset = (ptrdiff_t)g_row * g_pitch;
 }
 
-// The LZW loop, from the first code to the end code; it stops early, keeping the pixels written so
-// far, when the data runs out or a code would reach outside the tables. The surface and the three
-// tables are distinct blocks that nothing else in the loop reaches, which lets the compiler keep the
+// Places decoded pixels, in the order they came, row by row: columns at or beyond the locked width
+// are dropped, whatever the GIF's own width says, and so is everything after the last row.
+static void WritePixels(const BYTE* pixels, size_t count) {
+  while (count > 0 && g_row < g_height) {
+    size_t run = (size_t)(g_gifWidth - g_column);
+    if (run > count) run = count;
+    if (g_column < g_columnsShown) {
+      size_t shown = (size_t)(g_columnsShown - g_column);
+      memcpy(g_base + g_rowOffset + g_column, pixels, run < shown ? run : shown);
+    }
+    g_column += (int)run;
+    pixels += run;
+    count -= run;
+    if (g_column == g_gifWidth) {
+      NextRow();
+      g_column = 0;
+    }
+  }
+}
+
+// Copies the string of a code whose string is fixed, and gives its first pixel: its chunks from the
+// last back to the first, each 8 bytes wide, so up to 15 bytes beyond the string are overwritten too.
+// Strings of up to 16 pixels, the commonest, take two chunks without a branch on how many they need:
+// one that has only one chunk writes it twice.
+static inline BYTE CopyString(const StringTable* __restrict strings, int code, unsigned lengthLess1,
+                              BYTE* __restrict out) {
+  unsigned at = lengthLess1 & ~7u;
+  unsigned long long chunk = strings->chunk[code];
+  if (lengthLess1 < 16) {
+    unsigned long long before = strings->chunk[strings->chunkPrefix[code]];
+    unsigned long long first = at ? before : chunk;
+    memcpy(out, &first, 8);
+    memcpy(out + 8, &chunk, 8);
+    return (BYTE)first;
+  }
+  for (;;) {
+    memcpy(out + at, &chunk, 8);
+    if (at == 0) return (BYTE)chunk;
+    at -= 8;
+    code = strings->chunkPrefix[code];
+    chunk = strings->chunk[code];
+  }
+}
+
+// Gives the entries from `from` up to `to` no string; bytes of 0x80 make a length of kUnfixed or more.
+static void MarkUnfixed(StringTable* strings, int from, int to) {
+  memset(&strings->lengthLess1[from], 0x80, (size_t)(to - from) * sizeof(WORD));
+}
+
+// Next slot right after a clear code, whose next code adds no entry.
+static const int kAfterClear = kMaxSlots + 1;
+
+// The state of the LZW loop that changes from code to code. Every entry from next slot on reads as
+// kUnfixed, so that a code's length tells at once whether its string can be copied.
+struct LzwState {
+  int codeSize;
+  DWORD mask;  // the mask table's entry for code size
+  // Where the code size grows: top slot while the code size is below 12, then never. Entries are
+  // added while next slot is below 4096, which is where top slot stops at code size 12.
+  int growAt;
+  int nextSlot;  // or kAfterClear
+  int oldCode;
+  BYTE* out;  // where the next decoded pixel goes
+  BYTE root;  // the first pixel of the string just decoded
+};
+
+enum RareCodeResult { kStopDecoding, kNextCode, kAddEntry };
+
+// The codes the loop meets rarely: the end code (also for the end of the data), clear codes, a first
+// code after a clear code that is not a literal, and strings through entries that were not defined
+// when they were added (only corrupt data makes those). Such strings are walked back one pixel at a
+// time onto the stack, up to an entry whose string is fixed, which goes in front of them whole. Kept
+// out of the loop, so that the loop's own state stays in registers (it is copied to and from the
+// state handed over).
+static __attribute__((noinline)) RareCodeResult DecodeRareCode(int c, int minCodeSize, LzwState& state,
+                                                               StringTable* __restrict strings) {
+  BYTE*& out = state.out;
+  if (c == g_endCode) return kStopDecoding;
+  if (c == g_clearCode) {
+    // A run of clear codes acts as one.
+    if (state.nextSlot < kAfterClear) MarkUnfixed(strings, g_firstFree, state.nextSlot);
+    state.codeSize = minCodeSize + 1;
+    state.mask = kCodeMask[state.codeSize];
+    state.growAt = 1 << state.codeSize;
+    state.nextSlot = kAfterClear;
+    return kNextCode;
+  }
+  if (state.nextSlot == kAfterClear) {
+    // The first code after a clear code adds no entry; one at or above first free code gives one
+    // pixel 0.
+    state.nextSlot = g_firstFree;
+    c = 0;
+    state.oldCode = c;
+    g_firstChar = (BYTE)c;
+    *out++ = (BYTE)c;
+    return kNextCode;
+  }
+  BYTE* const stack = g_pixelStack;
+  BYTE* const stackLimit = stack + kTableSize - 1;  // room for the last push of a string
+  int code = c;
+  BYTE* top = stack;
+  if (code >= state.nextSlot) {
+    *top++ = g_firstChar;
+    code = state.oldCode;
+  }
+  unsigned fixedLength = kUnfixed;
+  while (code >= g_firstFree) {
+    // A corrupt chain, through an entry not defined since the last clear code or longer than the
+    // stack, ends the decode. A fixed string of length n would take n - 1 more places before its
+    // first pixel.
+    unsigned length = strings->lengthLess1[code];
+    if (code >= state.nextSlot || top + (length < kUnfixed ? length - 1 : 0) >= stackLimit) return kStopDecoding;
+    if (length < kUnfixed) {
+      fixedLength = length;
+      break;
+    }
+    *top++ = (BYTE)strings->chunk[code];
+    code = strings->chunkPrefix[code];
+  }
+  if (fixedLength < kUnfixed) {
+    state.root = CopyString(strings, code, fixedLength, out);
+    out += fixedLength + 1;
+  } else {
+    state.root = (BYTE)code;
+    *out++ = state.root;
+  }
+  // The rest of the string comes off the stack first pixel first.
+  while (top > stack) *out++ = *--top;
+  return kAddEntry;
+}
+
+// The LZW loop, from the first code to the end code; it stops early, keeping the pixels decoded so
+// far, when the data runs out or a code would reach outside the tables. The tables and the staging
+// buffer are distinct blocks that nothing else in the loop reaches, which lets the compiler keep the
 // decoder's state in registers across the pixels stored.
-static void DecodeImageData(int minCodeSize, LONG width, LONG height, LONG limit, BYTE* __restrict base,
-                            BYTE* __restrict stack, BYTE* __restrict suffix, WORD* __restrict prefix) {
+static void DecodeImageData(int minCodeSize, LONG width, LONG height, LONG limit, StringTable* __restrict strings) {
   g_clearCode = 1 << minCodeSize;
   g_endCode = g_clearCode + 1;
   g_firstFree = g_clearCode + 2;
-  g_nextSlot = g_firstFree;
-  g_codeSize = minCodeSize + 1;
-  g_topSlot = 1 << g_codeSize;
-  g_oldCode = 0;
   g_firstChar = 0;
-  g_bitBuffer = 0;
-  g_bitsLeft = 0;
-  g_blockBytesLeft = 0;
+  CodeReader reader = {0, 0, strings->codeBytes, strings->codeBytes, strings->codeBytes};
+  g_dataEnded = false;
 
   g_height = height > 0 ? (DWORD)height : 0;
   g_columnsShown = g_gifWidth < width ? g_gifWidth : width;
   if (height <= 0 || width <= 0) g_columnsShown = 0;
   g_rowOffset = 0;
   g_row = 0;
+  g_column = 0;
   g_pass = 1;
   g_nextRow = 8;
   PassTest();
 
-  BYTE* const stackLimit = stack + kTableSize - 1;  // room for the last push of a string
-  const int gifWidth = g_gifWidth;
-  BYTE* row = base;
-  int column = 0;
-  int shown = g_columnsShown;
-  // The code after clear codes adds no entry. A stream that does not begin with a clear code is
-  // decoded as if one had come first, as other decoders read it: its first code starts the table.
-  bool afterClear = true;
-  for (;;) {
-    // The one place that reads codes, so that the compiler can build the bit reader into the loop.
-    int c = GetNextCode(limit);
-    if ((unsigned)c < (unsigned)g_clearCode && !afterClear) {
-      // A literal, the commonest code: its entry is added and its one pixel goes straight out,
-      // without the stack.
-      if (g_nextSlot < g_topSlot) {
-        g_firstChar = (BYTE)c;
-        suffix[g_nextSlot] = (BYTE)c;
-        prefix[g_nextSlot] = (WORD)g_oldCode;
-        g_oldCode = c;
-        g_nextSlot++;
-        if (g_nextSlot >= g_topSlot && g_codeSize < kMaxCodeSize) {
-          g_topSlot <<= 1;
-          g_codeSize++;
-        }
-      }
-      // Columns at or beyond the locked width are dropped, whatever the GIF's own width says.
-      if (column < shown) row[column] = (BYTE)c;
-      if (++column == gifWidth) {
-        NextRow();
-        row = base + g_rowOffset;
-        shown = g_columnsShown;
-        column = 0;
-      }
-      continue;
-    }
-    if (c == g_endCode || c < 0) break;
-    BYTE* top = stack;
-    if (c == g_clearCode) {
-      // A run of clear codes acts as one.
-      g_codeSize = minCodeSize + 1;
-      g_nextSlot = g_firstFree;
-      g_topSlot = 1 << g_codeSize;
-      afterClear = true;
-      continue;
-    }
-    if (afterClear) {
-      afterClear = false;
-      if (c >= g_nextSlot) c = 0;
-      g_oldCode = c;
-      g_firstChar = (BYTE)c;
-      *top++ = (BYTE)c;
-    } else {
-      int code = c;
-      if (code >= g_nextSlot) {
-        *top++ = g_firstChar;
-        code = g_oldCode;
-      }
-      while (code >= g_firstFree) {
-        // A corrupt chain, through an entry not defined since the last clear code or longer than the
-        // stack, ends the decode.
-        if (code >= g_nextSlot || top >= stackLimit) return;
-        *top++ = suffix[code];
-        code = prefix[code];
-      }
-      *top++ = (BYTE)code;
-      if (g_nextSlot < g_topSlot) {
-        g_firstChar = (BYTE)code;
-        suffix[g_nextSlot] = (BYTE)code;
-        prefix[g_nextSlot] = (WORD)g_oldCode;
-        g_oldCode = c;
-        g_nextSlot++;
-      }
-      if (g_nextSlot >= g_topSlot && g_codeSize < kMaxCodeSize) {
-        g_topSlot <<= 1;
-        g_codeSize++;
-      }
-    }
-    // The string comes off the stack first pixel first, with the same column rule as a literal.
-    do {
-      BYTE value = *--top;
-      if (column < shown) row[column] = value;
-      if (++column == gifWidth) {
-        NextRow();
-        row = base + g_rowOffset;
-        shown = g_columnsShown;
-        column = 0;
-      }
-    } while (top > stack);
+  // A literal's string is its own low 8 bits; the clear and end codes have none, nor has any entry
+  // yet.
+  for (int code = 0; code < g_clearCode; code++) {
+    strings->lengthLess1[code] = 0;
+    strings->chunk[code] = (BYTE)code;
+    strings->chunkPrefix[code] = 0;
   }
+  MarkUnfixed(strings, g_clearCode, kTableSize);
+
+  // A stream that does not begin with a clear code is decoded as if one had come first, as other
+  // decoders read it: its first code starts the table.
+  int codeSize = minCodeSize + 1;
+  DWORD mask = kCodeMask[codeSize];
+  int growAt = 1 << codeSize;
+  int nextSlot = kAfterClear;
+  int oldCode = 0;
+  BYTE* const staged = strings->staged;
+  BYTE* out = staged;
+  // Where old code's string was staged, while it is still there.
+  const BYTE* oldAt = NULL;
+  for (;;) {
+    if (out >= staged + kStageFlush) {
+      WritePixels(staged, (size_t)(out - staged));
+      out = staged;
+      oldAt = NULL;
+      // Once the last row is written, no later pixel can show.
+      if (g_row >= g_height) return;
+    }
+    // The one place that reads codes, so that the compiler can build the bit reader into the loop.
+    int c = GetNextCode(reader, codeSize, mask, limit);
+    BYTE* const start = out;
+    BYTE root;  // the first pixel of the code's string
+    unsigned length = strings->lengthLess1[c];
+    if (length < kUnfixed) {
+      // The commonest case by far, a defined code whose string runs only through defined entries:
+      // copied whole from the table.
+      root = CopyString(strings, c, length, out);
+      out += length + 1;
+    } else if (c >= nextSlot && (length = strings->lengthLess1[oldCode]) < kUnfixed) {
+      // A code at or above next slot is decoded as the one about to be defined: old code's string
+      // and first character, which is the first pixel of old code's string whenever that is fixed.
+      // A long one is copied from where it was staged, when it still is: in a run of one colour,
+      // every code is such a code.
+      if (length >= 16 && oldAt) {
+        memcpy(out, oldAt, length + 1);
+        root = *out;
+      } else {
+        root = CopyString(strings, oldCode, length, out);
+      }
+      out[length + 1] = root;
+      out += length + 2;
+    } else {
+      LzwState state = {codeSize, mask, growAt, nextSlot, oldCode, out, 0};
+      RareCodeResult result = DecodeRareCode(c, minCodeSize, state, strings);
+      codeSize = state.codeSize;
+      mask = state.mask;
+      growAt = state.growAt;
+      nextSlot = state.nextSlot;
+      oldCode = state.oldCode;
+      out = state.out;
+      root = state.root;
+      if (result == kStopDecoding) break;
+      oldAt = start;
+      if (result == kNextCode) continue;
+    }
+    if (nextSlot < kMaxSlots) {
+      // The new entry: old code's string and this code's first pixel. Its string is fixed when old
+      // code's is, and then shares old code's chunks, the last one with the pixel added (a chunk's
+      // bytes beyond its string stay 0); else it keeps old code and its last pixel, for the walk.
+      int slot = nextSlot;
+      unsigned newLength = strings->lengthLess1[oldCode] + 1u;
+      unsigned place = 8 * (newLength & 7);
+      strings->lengthLess1[slot] = (WORD)newLength;
+      strings->chunkPrefix[slot] = place ? strings->chunkPrefix[oldCode] : (WORD)oldCode;
+      strings->chunk[slot] = place ? strings->chunk[oldCode] : 0;
+      ((BYTE*)&strings->chunk[slot])[newLength & 7] = root;
+      if (newLength >= kUnfixed) {
+        strings->chunkPrefix[slot] = (WORD)oldCode;
+        strings->chunk[slot] = root;
+      }
+      g_firstChar = root;
+      oldCode = c;
+      oldAt = start;
+      nextSlot = slot + 1;
+      if (nextSlot == growAt) {
+        codeSize++;
+        mask = kCodeMask[codeSize];
+        growAt = codeSize < kMaxCodeSize ? 1 << codeSize : kMaxSlots + 1;
+      }
+    } else if (nextSlot == kAfterClear) {
+      // A literal right after a clear code starts the table again.
+      nextSlot = g_firstFree;
+      oldCode = c;
+      oldAt = start;
+      g_firstChar = root;
+    }
+  }
+  WritePixels(staged, (size_t)(out - staged));
 }
 
 int DecodeGifImage(LPCSTR path, LPDIRECTDRAWSURFACE surface, LONG width, LONG height, LONG dataOffset,
@@ -310,22 +483,19 @@ int DecodeGifImage(LPCSTR path, LPDIRECTDRAWSURFACE surface, LONG width, LONG he
   }
 
   g_pixelStack = (BYTE*)malloc(kTableSize);
-  g_suffix = (BYTE*)malloc(kTableSize);
-  g_prefix = (WORD*)malloc(kTableSize * sizeof(WORD));
+  g_strings = (StringTable*)malloc(sizeof(StringTable));
   // Tables that cannot be allocated give 0, like any other image that cannot be decoded.
   int result = 0;
-  if (g_pixelStack && g_suffix && g_prefix) {
+  if (g_pixelStack && g_strings) {
     // A GIF width of 0 has no pixel to place.
-    if (g_gifWidth > 0)
-      DecodeImageData(minCodeSize, width, height, dataLength, g_base, g_pixelStack, g_suffix, g_prefix);
+    if (g_gifWidth > 0) DecodeImageData(minCodeSize, width, height, dataLength, g_strings);
     // 1 whether the loop met the end code or the data ran out or went wrong first: the picture shows
     // what arrived, as a cut GIF shows in a browser.
     result = 1;
   }
   surface->Unlock(g_surfaceDesc.lpSurface);
   free(g_pixelStack);
-  free(g_suffix);
-  free(g_prefix);
+  free(g_strings);
   fclose(g_stream);
   return result;
 }

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake make g++ pkg-config git
   libsdl2-dev libfreetype-dev libfontconfig-dev libgif-dev
-  googletest libgtest-dev libbenchmark-dev
+  googletest libgtest-dev libbenchmark-dev libstb-dev valgrind
   g++-mingw-w64-i686-win32 binutils-mingw-w64-i686
   clang libclang-rt-14-dev
   xvfb xdotool x11-apps x11-utils xfonts-base

@@ -27,6 +27,12 @@ const uint8_t kUnwritten = FakeSurface::kUnwritten;
 // The GIF lies inside a larger file, behind bytes that look like GIF data, as it does in a show file.
 const Bytes kLeadIn = {'G', 'I', 'F', '8', '9', 'a', 0x2C, 0x2C, 0x00, 0x2C, 0x01, 0x02, 0x2C};
 
+// What every decode that locked the surface must leave behind.
+void ExpectReleased(const FakeSurface& surface) {
+  EXPECT_EQ(surface.locks, surface.unlocks);
+  EXPECT_TRUE(surface.PaddingUntouched());
+}
+
 class GifDecoderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,14 +58,19 @@ class GifDecoderTest : public ::testing::Test {
     return DecodeGifImage(path.c_str(), &surface, surface.width(), surface.height(), (LONG)kLeadIn.size(), budget);
   }
 
+  // giflib decodes a GIF of the picture into the picture, and so does the decoder.
+  void ExpectDecodesLikeGiflib(const Bytes& gif, const testsupport::Picture& picture, int pitch) {
+    testsupport::Picture reference;
+    ASSERT_TRUE(testsupport::DecodeGifWithGiflib(gif, reference));
+    ASSERT_EQ(reference.pixels, picture.pixels);
+    FakeSurface surface(picture.width, picture.height, pitch);
+    EXPECT_EQ(1, Decode(gif, surface));
+    EXPECT_EQ(surface.Pixels(), picture.pixels);
+    ExpectReleased(surface);
+  }
+
   std::string dir_;
 };
-
-// What every decode that locked the surface must leave behind.
-void ExpectReleased(const FakeSurface& surface) {
-  EXPECT_EQ(surface.locks, surface.unlocks);
-  EXPECT_TRUE(surface.PaddingUntouched());
-}
 
 std::vector<uint8_t> Row(std::initializer_list<int> values) {
   std::vector<uint8_t> row;
@@ -123,6 +134,27 @@ TEST_F(GifDecoderTest, DecodesLikeGiflib) {
   EXPECT_TRUE(host::testing::MessageBoxCalls().empty());
 }
 
+// Long runs of one colour make strings hundreds of pixels long, built one pixel a code; each string is
+// the last one plus a pixel, copied whole, also across the points where decoded pixels are placed.
+TEST_F(GifDecoderTest, LongRunsOfOneColourDecodeLikeGiflib) {
+  const struct {
+    const char* name;
+    int width, height;
+    std::function<uint8_t(int x, int y)> colour;
+  } cases[] = {
+      {"one colour", 619, 479, [](int, int) { return (uint8_t)1; }},
+      {"bands of 37 rows", 619, 479, [](int, int y) { return (uint8_t)(y / 37 % 4); }},
+      {"one colour, a narrow surface", 7, 2000, [](int, int) { return (uint8_t)3; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::Picture picture = testsupport::MakePicture(c.width, c.height, 2, false);
+    for (int y = 0; y < c.height; y++)
+      for (int x = 0; x < c.width; x++) picture.pixels[(size_t)y * c.width + x] = c.colour(x, y);
+    ExpectDecodesLikeGiflib(testsupport::EncodeGif(picture), picture, c.width + 5);
+  }
+}
+
 // Some encoders begin the image data without a clear code; giflib reads the first code as the start of
 // the table, and so does the decoder. Here giflib's own GIFs with their leading clear code taken out.
 TEST_F(GifDecoderTest, DataWithoutLeadingClearCodeDecodesLikeGiflib) {
@@ -136,13 +168,7 @@ TEST_F(GifDecoderTest, DataWithoutLeadingClearCodeDecodesLikeGiflib) {
     testsupport::Picture picture = testsupport::MakePicture(c.width, c.height, c.bits, c.noise, 11u + c.width);
     Bytes gif = testsupport::DropLeadingClearCode(testsupport::EncodeGif(picture, {c.interlaced, c.extension}));
     ASSERT_FALSE(gif.empty());
-    testsupport::Picture reference;
-    ASSERT_TRUE(testsupport::DecodeGifWithGiflib(gif, reference));
-    ASSERT_EQ(reference.pixels, picture.pixels);
-    FakeSurface surface(c.width, c.height, c.width + 3);
-    EXPECT_EQ(1, Decode(gif, surface));
-    EXPECT_EQ(surface.Pixels(), reference.pixels);
-    ExpectReleased(surface);
+    ExpectDecodesLikeGiflib(gif, picture, c.width + 3);
   }
 }
 

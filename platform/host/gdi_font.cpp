@@ -1,6 +1,5 @@
-// Host stand-in for GDI fonts: face names to installed families (fontconfig), GDI's cell size, cached
-// monochrome glyphs (FreeType).
-#include <fontconfig/fontconfig.h>
+// Host stand-in for GDI fonts: face names to font families, GDI's cell size, cached monochrome glyphs
+// (FreeType). Where a family's file comes from is the font finder's (fontconfig, or the files of the page).
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_DRIVER_H
@@ -17,9 +16,9 @@
 namespace host {
 namespace {
 
-// Windows face names and the installed families that stand for them, best first. The families are
-// named explicitly because fontconfig's answer for a bare Windows name changes as font packages come and
-// go; the last entry of each list is a generic name whose answer is taken whatever family it is.
+// Windows face names and the families that stand for them, best first. The families are named
+// explicitly because fontconfig's answer for a bare Windows name changes as font packages come and go;
+// the last entry of each list is a generic name whose answer is taken whatever family it is.
 struct FaceEntry {
   const char* face;
   const char* families[4];
@@ -63,56 +62,7 @@ FT_Library Library() {
   return g_library;
 }
 
-// The stand-in's own fontconfig configuration (the system's files and fonts), released at exit.
-FcConfig* Config() {
-  static struct Holder {
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    ~Holder() {
-      if (config) FcConfigDestroy(config);
-    }
-  } holder;
-  return holder.config;
-}
-
-bool FamilyMatches(FcPattern* match, const char* wanted) {
-  FcChar8* name = nullptr;
-  for (int n = 0; FcPatternGetString(match, FC_FAMILY, n, &name) == FcResultMatch; n++) {
-    if (strcasecmp(reinterpret_cast<const char*>(name), wanted) == 0) return true;
-  }
-  return false;
-}
-
-// The file of the installed family nearest to weight and slant; with acceptAny, whatever fontconfig
-// answers for the name, else only a file of that very family.
-bool MatchFamily(const char* family, bool bold, bool italic, bool acceptAny, Font* font) {
-  FcPattern* pattern = FcPatternCreate();
-  if (!pattern) return false;
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_NORMAL);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(Config(), pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(Config(), pattern, &result);
-  FcPatternDestroy(pattern);
-  if (!match) return false;
-  bool found = false;
-  FcChar8* file = nullptr;
-  FcChar8* name = nullptr;
-  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && (acceptAny || FamilyMatches(match, family))) {
-    font->file = reinterpret_cast<const char*>(file);
-    font->family =
-        FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch ? reinterpret_cast<const char*>(name) : family;
-    found = true;
-  }
-  FcPatternDestroy(match);
-  return found;
-}
-
 bool FindFile(Font* font) {
-  if (!Config()) return false;
   bool bold = font->weight >= 600;  // FW_SEMIBOLD and above take the bold file, as GDI does
   const FaceEntry* entry = nullptr;
   for (const FaceEntry& e : kFaces) {

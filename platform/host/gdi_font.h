@@ -44,7 +44,7 @@ struct Font : GdiObject {
   bool italic = false;
   std::string face;
 
-  // The realisation, made once: the fontconfig match, the size and every glyph of the 256 byte values.
+  // The realisation, made once: the font finder's match, the size and every glyph of the 256 byte values.
   bool realised = false;
   bool usable = false;  // false when no font file could be loaded: text calls then fail
   std::string family;   // family of the matched file
@@ -59,6 +59,11 @@ struct Font : GdiObject {
   Font() : GdiObject(GdiKind::Font) {}
   int CellHeight() const { return ascent + descent; }
 };
+
+// The font finder (fontconfig on Linux, the page's own files on the web): the file of the family nearest to
+// the weight and slant, in font->file and font->family. With acceptAny, whatever family answers for the
+// name; else only a file of that very family.
+bool MatchFamily(const char* family, bool bold, bool italic, bool acceptAny, Font* font);
 
 // Realises the font if it is not yet: matches the face, sizes it, renders and caches the glyphs.
 // Returns font->usable.

@@ -11,6 +11,8 @@ const char* ArgumentText(const char* wholeLine);
 
 // Sets GetCommandLineA's text from the process's own path and arguments, as Windows forms it.
 void SetProcessCommandLine(int argc, char** argv);
+// The same with the own path given: where the program has no file of its own (the web page).
+void SetCommandLineOf(const std::string& ownPath, int argc, char** argv);
 
 // A Windows file name as a host path: backslashes become slashes and trailing blanks go.
 std::string HostPath(const char* windowsName);

@@ -55,7 +55,11 @@ void SetProcessCommandLine(int argc, char** argv) {
   char self[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   std::string own = n > 0 ? std::string(self, (size_t)n) : std::string(argc > 0 ? argv[0] : "");
-  g_commandLine = "\"" + WindowsPath(own) + "\"";
+  SetCommandLineOf(own, argc, argv);
+}
+
+void SetCommandLineOf(const std::string& ownPath, int argc, char** argv) {
+  g_commandLine = "\"" + WindowsPath(ownPath) + "\"";
   for (int i = 1; i < argc; i++) {
     std::string arg = argv[i];
     bool quote = arg.empty() || arg.find_first_of(" \t") != std::string::npos;

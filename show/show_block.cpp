@@ -1,8 +1,6 @@
 // Reads the show block's 396-byte header from the show file, once per run.
 #include "show/show_block.h"
 
-#include "app/modes.h"
-
 ShowHeader g_showHeader;
 
 static const char kSignature[] = "QuillbrookAnimator";
@@ -45,9 +43,9 @@ int ReadShowHeader() {
     r.dataLength = ReadLong(stream);
     r.imageType = (char)ReadByte(stream);
   }
-  BYTE* settings[] = {&h.spriteCount, &h.collisionOn,     &h.scrollSpeed,     &h.fontFace, &h.fontHeight,
-                      &h.textPlace,   &h.fontWeight,      &h.italic,          &h.reservedA, &h.reservedB,
-                      &h.fixedBackground, &h.backgroundIndex, &h.reservedC, &h.textColorIndex};
+  BYTE* settings[] = {&h.spriteCount,     &h.collisionOn,     &h.scrollSpeed, &h.fontFace,      &h.fontHeight,
+                      &h.textPlace,       &h.fontWeight,      &h.italic,      &h.reservedA,     &h.reservedB,
+                      &h.fixedBackground, &h.backgroundIndex, &h.reservedC,   &h.textColorIndex};
   for (BYTE* setting : settings) *setting = ReadByte(stream);
 
   // A header cut short leaves the rest of the text zero; index 255 always ends it.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/win32.h"
+#include "show/show_layout.h"
 
 // Build constants: where the block starts in the player's own file, and whether a separate
 // "file.dat" holds it instead (the development build).
@@ -13,13 +14,6 @@
 #endif
 const DWORD kShowBlockOffset = QB_SHOW_BLOCK_OFFSET;
 const bool kUseDataFile = QB_USE_DATA_FILE != 0;
-
-const int kScreenWidth = 640;
-const int kScreenHeight = 480;
-const int kNoColorKey = 999;
-const int kMaxSprites = 20;
-const int kHeaderSize = 396;
-const int kMessageSize = 255;
 
 struct ImageRecord {
   LONG width;

@@ -1,5 +1,4 @@
-// The GIF decoder, which writes palette indices straight into a locked surface, and the palette
-// loader.
+// The GIF decoder, which writes palette indices straight into a locked surface, and the palette loader.
 #pragma once
 
 #include "platform/win32.h"

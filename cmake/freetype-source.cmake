@@ -4,8 +4,10 @@ if(EXISTS "${DIR}/CMakeLists.txt")
   return()
 endif()
 if(NOT VERSION)
-  execute_process(COMMAND dpkg-query -W -f=\${source:Version} libfreetype6
+  # One line per installed architecture (Wine brings the i386 library); they are of one version.
+  execute_process(COMMAND dpkg-query -W -f=\${source:Version}\n libfreetype6
     OUTPUT_VARIABLE VERSION RESULT_VARIABLE rc ERROR_QUIET)
+  string(REGEX REPLACE "\n.*" "" VERSION "${VERSION}")
   if(NOT rc EQUAL 0 OR NOT VERSION)
     message(FATAL_ERROR "libfreetype6 is not installed: run scripts/setup.sh")
   endif()

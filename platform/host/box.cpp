@@ -388,7 +388,11 @@ bool RunBox(const Box& box, const BoxFont& font, const std::function<void(int, H
   int width = box.clientWidth + 2 * kFrame;
   int height = box.clientHeight + kClientTop + kFrame;
   // With no screen at all the chooser has said why on stderr; the box ends at once, as closed.
-  if (!screen || !screen->OpenBox(box.caption.c_str(), width, height, box.centredOnScreen, box.dialog)) return false;
+  std::string text;
+  for (const BoxControl& control : box.controls)
+    if (control.kind == BoxControl::kText) text += (text.empty() ? "" : "\n") + control.text;
+  if (!screen || !screen->OpenBox(box.caption.c_str(), text.c_str(), width, height, box.centredOnScreen, box.dialog))
+    return false;
   Canvas canvas(width, height);
   BoxFont captionFont = OpenBoxFont(8, "MS Sans Serif", true);
   auto present = [&] {

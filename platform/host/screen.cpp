@@ -29,7 +29,11 @@ Screen* GetScreen() {
   if (g_headlessAsked || (asked && strcmp(asked, "headless") == 0))
     g_screen = NewHeadlessScreen();
   else
+#ifdef __EMSCRIPTEN__
+    g_screen = NewWebScreen();
+#else
     g_screen = NewSdlScreen();
+#endif
   return g_screen;
 }
 

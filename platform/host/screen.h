@@ -47,10 +47,11 @@ class Screen {
   virtual void Wait(int milliseconds) = 0;
 
   // A box (message box or dialog, one at a time) in a window of its own above the saver's: width x height
-  // pixels, centred on the screen or at its top-left corner. false: the box cannot be shown here, and
+  // pixels, centred on the screen or at its top-left corner; text: its texts, a line each, for a screen
+  // that also gives them as text (the web page, to its readers). false: the box cannot be shown here, and
   // its caller goes on as if it had been closed (the headless screen shows dialogs only, from the input
   // that tests script; a message box there is only recorded).
-  virtual bool OpenBox(const char* caption, int width, int height, bool centred, bool dialog) = 0;
+  virtual bool OpenBox(const char* caption, const char* text, int width, int height, bool centred, bool dialog) = 0;
   // Shows the box's pixels: width x height 8-bit indices, row by row, coloured by the palette.
   virtual void ShowBox(const BYTE* pixels, const PALETTEENTRY* palette) = 0;
   // Hands the box's waiting input to the sink, waiting briefly when there is none; false once no more
@@ -60,10 +61,11 @@ class Screen {
 };
 
 Screen* NewSdlScreen();  // null when no display can be opened; the cause is on stderr
+Screen* NewWebScreen();  // the web build's: the page's canvas
 Screen* NewHeadlessScreen();
 
 // The process's screen, chosen on first use: headless when asked for (QB_HOST_SCREEN=headless or a test),
-// else SDL; null when neither can start. ReleaseScreen gives it back at the end of the process.
+// else SDL (the page's canvas in the web build); null when neither can start. ReleaseScreen gives it back at the end of the process.
 Screen* GetScreen();
 void ReleaseScreen();
 

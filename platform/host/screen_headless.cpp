@@ -39,7 +39,7 @@ class HeadlessScreen final : public Screen {
   void Wait(int milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
   // Message boxes are only recorded here; a dialog takes the queued input, one piece a pump.
-  bool OpenBox(const char*, int, int, bool, bool dialog) override { return dialog; }
+  bool OpenBox(const char*, const char*, int, int, bool, bool dialog) override { return dialog; }
   void ShowBox(const BYTE*, const PALETTEENTRY*) override {}
   bool PumpBox(const InputSink& sink) override {
     if (g_dialogInput.empty()) return false;

@@ -232,7 +232,7 @@ class SdlScreen final : public Screen {
     }
   }
 
-  bool OpenBox(const char* caption, int width, int height, bool centred, bool) override {
+  bool OpenBox(const char* caption, const char*, int width, int height, bool centred, bool) override {
     CloseBox();
     int position = centred ? (int)SDL_WINDOWPOS_CENTERED : 0;
     box_ = SDL_CreateWindow(caption, position, position, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);

@@ -1,10 +1,12 @@
 // Host program entry: forms the command line as Windows does and calls WinMain.
+#include "platform/host/display_mode.h"
 #include "platform/host/host.h"
 #include "platform/win32.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR arguments, int show);
 
 int main(int argc, char** argv) {
+  host::InstallTerminationHandler();
   host::SetProcessCommandLine(argc, argv);
   LPSTR arguments = const_cast<LPSTR>(host::ArgumentText(GetCommandLineA()));
   static int moduleAnchor;

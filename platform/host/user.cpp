@@ -11,6 +11,7 @@
 
 #include "platform/host/dc.h"
 #include "platform/host/display_mode.h"
+#include "platform/host/host.h"
 #include "platform/host/screen.h"
 #include "platform/host/testing.h"
 
@@ -226,6 +227,8 @@ void DeliverInput(const InputEvent& e) {
       break;
     case InputEvent::FocusLost:
       Activate(w, false);
+      break;
+    case InputEvent::ControlClick:  // a box's only
       break;
   }
 }

@@ -1,6 +1,5 @@
 // Scene set-up and teardown: the picture and text surfaces, the banner font, the palette, the
 // background colour, the random generator and the sprites' random start.
-#include "app/modes.h"
 #include "display/display.h"
 #include "image/gif.h"
 #include "scene/scene.h"

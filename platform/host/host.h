@@ -3,7 +3,12 @@
 
 #include <string>
 
+#include "platform/host/testing.h"
+#include "platform/win32.h"
+
 namespace host {
+
+struct InputEvent;
 
 // The argument text that the Windows C runtime hands to WinMain: the command line without the
 // program name (quoted or not) and without the blanks and control characters after it.
@@ -17,5 +22,16 @@ std::string HostPath(const char* windowsName);
 
 // A host path in the Windows form the system expects: slashes become backslashes.
 std::string WindowsPath(const std::string& hostPath);
+
+// user.cpp: whether a window exists; the sink for the screen's input; a close as the window manager's.
+bool WindowExists(HWND window);
+void DeliverInput(const InputEvent& event);
+void RequestScreenWindowClose();
+
+// testing.cpp: the DirectDraw calls as tests see them. Injected counts the call and gives true with
+// the result a test queued for it (the call then does nothing else); DirectDrawRecord holds
+// the arguments that tests read back.
+bool Injected(testing::DDOp op, HRESULT* result);
+testing::DirectDrawLog& DirectDrawRecord();
 
 }  // namespace host

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/host/dc.h"
+#include "platform/host/host.h"
 #include "platform/host/screen.h"
 #include "platform/host/testing.h"
 
@@ -219,6 +220,8 @@ void DeliverInput(const InputEvent& e) {
       break;
     case InputEvent::FocusLost:
       Activate(w, false);
+      break;
+    case InputEvent::ControlClick:  // a box's only
       break;
   }
 }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "tests/support/gif_maker.h"
+#include "tests/support/gif_stream.h"
 #include "tests/support/paths.h"
 #include "tests/wine/session.h"
 #include "tools/show_writer.h"
@@ -790,22 +791,40 @@ std::vector<uint8_t> DeliveredStyleShow(const std::vector<uint8_t>& player, cons
   return file;
 }
 
-TEST_F(WinePlayerTest, ShowMadeForTheDeliveredPlayerPlays) {
-  std::vector<uint8_t> palette = DistinctPalette();
-  Picture picture = ShowPicture(100, 100, palette, 250, 90);
-  std::vector<uint8_t> player;
-  ASSERT_TRUE(showwriter::ReadFile(PlayerPath(), player));
-  ASSERT_EQ((long)player.size(), kPlayerSize);
-  std::string path = scratch_ + "/delivered-style.scr";
-  ASSERT_TRUE(showwriter::WriteFileAtomically(path, DeliveredStyleShow(player, testsupport::EncodeGif(picture)), 0755));
-  WineProgram program("delivered-style show", path, {"/s"});
-  StartShow(program, Colour(palette, 0));
-  if (HasFatalFailure()) return;
-  Screenshot shot;
-  std::vector<SpriteAt> sprites = WaitForSprites("delivered", picture, 250, 10, shot);
-  EXPECT_FALSE(sprites.empty()) << "no whole sprite of the picture on the screen" << Where(program);
-  ASSERT_TRUE(Xdotool({"key", "a"}));
-  ExpectEndsWithZero(program, 5, "a key press");
+class WineDeliveredStyleShowTest : public WinePlayerTest {
+ protected:
+  // Plays a show written byte by byte around this GIF of the picture and finds a whole sprite of it.
+  void ExpectSpriteOfPicture(const std::string& name, const std::vector<uint8_t>& gif, const Picture& picture) {
+    std::vector<uint8_t> player;
+    ASSERT_TRUE(showwriter::ReadFile(PlayerPath(), player));
+    ASSERT_EQ((long)player.size(), kPlayerSize);
+    std::string path = scratch_ + "/" + name + ".scr";
+    ASSERT_TRUE(showwriter::WriteFileAtomically(path, DeliveredStyleShow(player, gif), 0755));
+    WineProgram program(name + " show", path, {"/s"});
+    StartShow(program, Colour(picture.palette, 0));
+    if (HasFatalFailure()) return;
+    Screenshot shot;
+    std::vector<SpriteAt> sprites = WaitForSprites(name, picture, 250, 10, shot);
+    EXPECT_FALSE(sprites.empty()) << "no whole sprite of the picture on the screen" << Where(program);
+    ASSERT_TRUE(Xdotool({"key", "a"}));
+    ExpectEndsWithZero(program, 5, "a key press");
+  }
+};
+
+TEST_F(WineDeliveredStyleShowTest, ShowMadeForTheDeliveredPlayerPlays) {
+  Picture picture = ShowPicture(100, 100, DistinctPalette(), 250, 90);
+  ExpectSpriteOfPicture("delivered-style", testsupport::EncodeGif(picture), picture);
+}
+
+// A GIF whose data does not begin with a clear code, written as it is: the sprite is the picture
+// giflib decodes from it.
+TEST_F(WineDeliveredStyleShowTest, GifWithoutLeadingClearCodeShowsAsGiflibDecodesIt) {
+  Picture picture = ShowPicture(100, 100, DistinctPalette(), 250, 90);
+  std::vector<uint8_t> gif = testsupport::DropLeadingClearCode(testsupport::EncodeGif(picture));
+  Picture decoded;
+  ASSERT_TRUE(testsupport::DecodeGifWithGiflib(gif, decoded));
+  ASSERT_EQ(decoded.pixels, picture.pixels);
+  ExpectSpriteOfPicture("no-leading-clear", gif, picture);
 }
 
 TEST_F(WinePlayerTest, DataFileBuildPlaysTheShowBesideIt) {

@@ -14,7 +14,8 @@ struct InputEvent;
 // program name (quoted or not) and without the blanks and control characters after it.
 const char* ArgumentText(const char* wholeLine);
 
-// Sets GetCommandLineA's text from the process's own path and arguments, as Windows forms it.
+// Sets GetCommandLineA's text from the process's own path and arguments, as Windows forms it, once
+// the display-mode conventions are taken out (display_mode.h).
 void SetProcessCommandLine(int argc, char** argv);
 
 // A Windows file name as a host path: backslashes become slashes and trailing blanks go.

@@ -2,6 +2,7 @@
 #include "platform/host/box.h"
 
 #include "platform/host/dc.h"
+#include "platform/host/display_mode.h"
 #include "platform/host/screen.h"
 #include "platform/host/testing.h"
 
@@ -408,6 +409,11 @@ bool RunBox(const Box& box, const BoxFont& font, const std::function<void(int, H
       Handle(s, width, e, command, present);
     });
     if (!more) break;
+    // SIGTERM closes a box as its close button does; a show behind it then ends through its own close.
+    if (TerminationRequested()) {
+      command(IDCANCEL, nullptr);
+      break;
+    }
     if (acted && !ended()) present();
   }
   screen->CloseBox();

@@ -13,7 +13,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR arguments, int 
 extern "C" void qb_web_ended(int code);
 
 int main(int argc, char** argv) {
-  host::SetCommandLineOf(argc > 0 ? argv[0] : "", argc, argv);
+  host::SetCommandLineOf(argc > 0 ? argv[0] : "", std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   LPSTR arguments = const_cast<LPSTR>(host::ArgumentText(GetCommandLineA()));
   static int moduleAnchor;
   int code = WinMain((HINSTANCE)&moduleAnchor, NULL, arguments, SW_SHOWNORMAL);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/host/testing.h"
 #include "platform/win32.h"
@@ -14,10 +15,12 @@ struct InputEvent;
 // program name (quoted or not) and without the blanks and control characters after it.
 const char* ArgumentText(const char* wholeLine);
 
-// Sets GetCommandLineA's text from the process's own path and arguments, as Windows forms it.
+// Sets GetCommandLineA's text from the process's own path and arguments, as Windows forms it, once
+// the display-mode conventions are taken out (display_mode.h).
 void SetProcessCommandLine(int argc, char** argv);
-// The same with the own path given: where the program has no file of its own (the web page).
-void SetCommandLineOf(const std::string& ownPath, int argc, char** argv);
+// GetCommandLineA's text from an own path and the system's arguments: where the program has no file of
+// its own (the web page).
+void SetCommandLineOf(const std::string& ownPath, const std::vector<std::string>& arguments);
 
 // A Windows file name as a host path: backslashes become slashes and trailing blanks go.
 std::string HostPath(const char* windowsName);

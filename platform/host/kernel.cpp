@@ -5,7 +5,9 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "platform/host/display_mode.h"
 #include "platform/host/host.h"
 #include "platform/host/testing.h"
 
@@ -55,13 +57,15 @@ void SetProcessCommandLine(int argc, char** argv) {
   char self[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   std::string own = n > 0 ? std::string(self, (size_t)n) : std::string(argc > 0 ? argv[0] : "");
-  SetCommandLineOf(own, argc, argv);
+  HostArguments arguments = ReadHostArguments(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
+                                              getenv("XSCREENSAVER_WINDOW"));
+  SetSaverTarget(arguments.target);
+  SetCommandLineOf(own, arguments.system);
 }
 
-void SetCommandLineOf(const std::string& ownPath, int argc, char** argv) {
+void SetCommandLineOf(const std::string& ownPath, const std::vector<std::string>& arguments) {
   g_commandLine = "\"" + WindowsPath(ownPath) + "\"";
-  for (int i = 1; i < argc; i++) {
-    std::string arg = argv[i];
+  for (const std::string& arg : arguments) {
     bool quote = arg.empty() || arg.find_first_of(" \t") != std::string::npos;
     g_commandLine += quote ? " \"" + arg + "\"" : " " + arg;
   }
@@ -74,9 +78,7 @@ void SetCommandLine(const char* wholeLine) {
   g_testCommandLineSet = wholeLine != nullptr;
   g_testCommandLine = wholeLine ? wholeLine : "";
 }
-void SetSystemDirectory(const char* directory) {
-  g_systemDirectory = directory ? directory : QB_HOST_SYSTEM_DIR;
-}
+void SetSystemDirectory(const char* directory) { g_systemDirectory = directory ? directory : QB_HOST_SYSTEM_DIR; }
 }  // namespace host::testing
 
 LPSTR WINAPI GetCommandLineA() {

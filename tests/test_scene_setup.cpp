@@ -208,6 +208,20 @@ TEST(SceneSetupBackground, FixedBackgroundTakesTheShowsIndex) {
   }
 }
 
+// The sprite table is what the generator started from seed gives for a picture of that size.
+void ExpectSpritesStartedFrom(DWORD seed, int count, LONG width, LONG height) {
+  LONG x[kMaxSprites], y[kMaxSprites], dx[kMaxSprites], dy[kMaxSprites];
+  for (int i = 0; i < count; i++) x[i] = g_spriteX[i], y[i] = g_spriteY[i], dx[i] = g_spriteDX[i], dy[i] = g_spriteDY[i];
+  StartRandom(seed);
+  StartSprites(width, height);
+  for (int i = 0; i < count; i++) {
+    EXPECT_EQ(x[i], g_spriteX[i]);
+    EXPECT_EQ(y[i], g_spriteY[i]);
+    EXPECT_EQ(dx[i], g_spriteDX[i]);
+    EXPECT_EQ(dy[i], g_spriteDY[i]);
+  }
+}
+
 TEST(SceneSetupRandom, SeedsTheGeneratorFromTheClock) {
   // Retried until the clock stays on one second across the set-up, so the seed is known.
   for (int attempt = 0; attempt < 5; attempt++) {
@@ -218,19 +232,22 @@ TEST(SceneSetupRandom, SeedsTheGeneratorFromTheClock) {
     ASSERT_EQ(SetupScene(), 1);
     DWORD after = (DWORD)time(nullptr);
     if (before != after) continue;
-    LONG x[3], y[3], dx[3], dy[3];
-    for (int i = 0; i < 3; i++) x[i] = g_spriteX[i], y[i] = g_spriteY[i], dx[i] = g_spriteDX[i], dy[i] = g_spriteDY[i];
-    StartRandom(before);
-    StartSprites(100, 80);
-    for (int i = 0; i < 3; i++) {
-      EXPECT_EQ(x[i], g_spriteX[i]);
-      EXPECT_EQ(y[i], g_spriteY[i]);
-      EXPECT_EQ(dx[i], g_spriteDX[i]);
-      EXPECT_EQ(dy[i], g_spriteDY[i]);
-    }
+    ExpectSpritesStartedFrom(before, 3, 100, 80);
     return;
   }
   FAIL() << "the clock never stayed on one second";
+}
+
+TEST(SceneSetupRandom, HostSeedSettingFixesTheRandomStart) {
+  // QB_HOST_SEED is the time the clock answers, so the set-up seeds the generator with it.
+  setenv("QB_HOST_SEED", "4242", 1);
+  FakeDisplay display;
+  SetImage(100, 80, 5);
+  g_showHeader.spriteCount = 3;
+  ASSERT_EQ(SetupScene(), 1);
+  EXPECT_EQ(time(nullptr), 4242);
+  unsetenv("QB_HOST_SEED");
+  ExpectSpritesStartedFrom(4242, 3, 100, 80);
 }
 
 struct FailureCase {

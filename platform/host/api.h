@@ -62,3 +62,11 @@ namespace host {
 FILE* OpenStream(const char* name, const char* mode);
 }
 #define fopen(name, mode) host::OpenStream(name, mode)
+
+// The C clock, from which the system seeds the sprites' random start: QB_HOST_SEED (a number), when set,
+// is the time it answers, so that a run can be repeated frame for frame (tests, and the same show compared
+// between builds). A host setting only: the Windows player always takes the clock.
+namespace host {
+time_t Time(time_t* out);
+}
+#define time(out) host::Time(out)

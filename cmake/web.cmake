@@ -25,6 +25,11 @@ set_target_properties(qb_freetype PROPERTIES IMPORTED_LOCATION ${_freetype}/inst
   INTERFACE_INCLUDE_DIRECTORIES ${_freetype}/install/include/freetype2)
 add_dependencies(qb_freetype freetype_web)
 
+# WebAssembly's vector instructions (in every current browser) halve the time of a frame: the clears and
+# copies of whole rows vectorise as they do natively.
+add_compile_options(-msimd128)
+add_link_options(-msimd128)
+
 # The host stand-in with the page's own screen, font files and shell; Linux's are left out.
 file(GLOB QB_HOST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/host/*.cpp)
 foreach(linux_only entry.cpp entry_web.cpp screen_sdl.cpp font_match_fontconfig.cpp shell.cpp)
@@ -92,3 +97,27 @@ foreach(layout Windows Linux)
   set_target_properties(${exe} PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${QB_PAGE_DIR}
     LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/host/screen_web.js)
 endforeach()
+
+# The frame benchmark in the browser (bench/show_frames.cpp, run by bench/web_frames.mjs), with and without
+# Asyncify, for what Asyncify costs in speed; it needs no waits, so both run.
+set(QB_BENCH_DIR ${CMAKE_BINARY_DIR}/bench)
+foreach(variant async plain)
+  set(exe bench-frames-${variant})
+  add_executable(${exe} ${CMAKE_SOURCE_DIR}/bench/show_frames.cpp)
+  target_link_libraries(${exe} PRIVATE qb_system_linux)
+  set(_options -O2 -sMODULARIZE -sEXPORT_NAME=QuillbrookFrames -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH
+    -sINITIAL_MEMORY=33554432 -sINVOKE_RUN=0 -sFORCE_FILESYSTEM -sEXPORTED_RUNTIME_METHODS=FS,ENV,callMain
+    --js-library ${CMAKE_SOURCE_DIR}/platform/host/screen_web.js)
+  if(variant STREQUAL async)
+    list(APPEND _options -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536)
+  else()
+    # The web screen's waits need Asyncify; this program never waits, so they are left unresolved.
+    list(APPEND _options -sERROR_ON_UNDEFINED_SYMBOLS=0)
+  endif()
+  target_link_options(${exe} PRIVATE ${_options})
+  set_target_properties(${exe} PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${QB_BENCH_DIR} EXCLUDE_FROM_ALL ON)
+endforeach()
+add_custom_command(OUTPUT ${QB_BENCH_DIR}/frames.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/bench/web_frames.html ${QB_BENCH_DIR}/frames.html
+  DEPENDS ${CMAKE_SOURCE_DIR}/bench/web_frames.html VERBATIM)
+add_custom_target(bench-frames DEPENDS bench-frames-async bench-frames-plain ${QB_BENCH_DIR}/frames.html)

@@ -16,7 +16,8 @@
   var drop = document.getElementById('drop');
 
   // What the page knows of the player, for its own status and for tests: the state ('start', 'loading',
-  // 'playing'), runs ended, frames of the current run, the load-to-first-frame time, the player's messages.
+  // 'playing'), runs ended, frames of the current run, the time from the page's load to its first frame,
+  // the player's messages and exit code.
   var page = window.quillbrook = {state: 'start', runs: 0, frames: 0, firstFrameMs: null, messages: [],
                                   exitCode: null};
 
@@ -73,7 +74,6 @@
     page.frames = 0;
     page.messages = [];
     page.exitCode = null;
-    var began = performance.now();
     setState('loading');
     say('');
     loadPlayer(layout).then(function (player) {
@@ -85,7 +85,8 @@
           onWindow: function (open) { if (open) setState('playing'); },
           onFrame: function (count) {
             page.frames = count;
-            if (count === 1 && page.firstFrameMs === null) page.firstFrameMs = performance.now() - began;
+            // From the start of the page's load to the first frame on the canvas.
+            if (count === 1 && page.firstFrameMs === null) page.firstFrameMs = performance.now();
           },
           onBox: function (caption, text) {
             if (caption === null) {

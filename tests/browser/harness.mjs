@@ -47,10 +47,10 @@ function scratchFolder() {
 }
 
 // One browser, one server: start(routes) gives {url, browser, folder, open(query, viewport), close()}.
-// routes maps an address ('/test/bad.scr') to bytes the server answers with.
-export async function startSession(routes = {}) {
+// routes maps an address ('/test/bad.scr') to bytes the server answers with; root is the folder served.
+export async function startSession(routes = {}, { root = env.page } = {}) {
   const folder = scratchFolder();
-  const server = await servePage(env.page, {
+  const server = await servePage(root, {
     extra: (request, response) => {
       const wanted = new URL(request.url, 'http://localhost').pathname;
       if (!(wanted in routes)) return false;

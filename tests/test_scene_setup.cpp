@@ -211,7 +211,8 @@ TEST(SceneSetupBackground, FixedBackgroundTakesTheShowsIndex) {
 // The sprite table is what the generator started from seed gives for a picture of that size.
 void ExpectSpritesStartedFrom(DWORD seed, int count, LONG width, LONG height) {
   LONG x[kMaxSprites], y[kMaxSprites], dx[kMaxSprites], dy[kMaxSprites];
-  for (int i = 0; i < count; i++) x[i] = g_spriteX[i], y[i] = g_spriteY[i], dx[i] = g_spriteDX[i], dy[i] = g_spriteDY[i];
+  for (int i = 0; i < count; i++)
+    x[i] = g_spriteX[i], y[i] = g_spriteY[i], dx[i] = g_spriteDX[i], dy[i] = g_spriteDY[i];
   StartRandom(seed);
   StartSprites(width, height);
   for (int i = 0; i < count; i++) {

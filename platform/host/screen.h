@@ -65,7 +65,8 @@ Screen* NewWebScreen();  // the web build's: the page's canvas
 Screen* NewHeadlessScreen();
 
 // The process's screen, chosen on first use: headless when asked for (QB_HOST_SCREEN=headless or a test),
-// else SDL (the page's canvas in the web build); null when neither can start. ReleaseScreen gives it back at the end of the process.
+// else SDL (the page's canvas in the web build); null when neither can start. ReleaseScreen gives it back at the end of
+// the process.
 Screen* GetScreen();
 void ReleaseScreen();
 

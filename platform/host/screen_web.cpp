@@ -90,8 +90,8 @@ class WebScreen final : public Screen {
                      std::vector<uint32_t>* out) {
     uint32_t colours[256];
     for (int i = 0; i < 256; i++)
-      colours[i] = 0xFF000000u | (uint32_t)palette[i].peBlue << 16 | (uint32_t)palette[i].peGreen << 8 |
-                   palette[i].peRed;
+      colours[i] =
+          0xFF000000u | (uint32_t)palette[i].peBlue << 16 | (uint32_t)palette[i].peGreen << 8 | palette[i].peRed;
     out->resize((size_t)width * (size_t)height);
     for (int y = 0; y < height; y++) {
       const BYTE* in = pixels + (size_t)y * pitch;

@@ -1,8 +1,6 @@
 // Reads the show block's 396-byte header from the show file, once per run.
 #include "show/show_block.h"
 
-#include "app/modes.h"
-
 ShowHeader g_showHeader;
 
 // Four bytes, least significant first; -1 once the stream has met its end or an error.

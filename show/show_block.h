@@ -46,6 +46,11 @@ struct ShowHeader {
 
 extern ShowHeader g_showHeader;
 
+const int kPathSize = 128;
+// The file the show is read from: the player's own file, or "file.dat" beside it in the development
+// build. Set by start-up (DeriveOwnPath); read by ReadShowHeader and the scene's set-up.
+extern char g_dataPath[kPathSize];
+
 // 1 when the header has been read from g_dataPath; 0 when the file cannot be opened, the
 // signature does not match, or image 0 has a size the scene cannot place.
 int ReadShowHeader();

@@ -222,6 +222,16 @@ class WinePlayerTest : public ::testing::Test {
     return false;
   }
 
+  // Polls screenshots until the whole picture stands somewhere on the screen; the places found.
+  std::vector<SpriteAt> WaitForSprites(const std::string& label, const Picture& picture, int keyIndex, double seconds,
+                                       Screenshot& shot) {
+    std::vector<SpriteAt> sprites;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (sprites.empty() && std::chrono::steady_clock::now() < deadline)
+      if (Shot(label, shot)) sprites = FindSprites(shot, picture, keyIndex);
+    return sprites;
+  }
+
   // Starts the program, waits for its saver window and a first frame of the show.
   void StartShow(WineProgram& program, uint32_t background) {
     // The last frame of an earlier show stays on the screen until something repaints it; each
@@ -636,6 +646,28 @@ TEST_F(WinePlayerTest, ShowPlaysInTheTopmostSaverWindow) {
   ExpectEndsWithZero(program, 5, "a key press");
 }
 
+// The widest and tallest picture the header takes: drawn whole from its first frames, not refused
+// for passing the screen's right edge.
+TEST_F(WinePlayerTest, WidestPictureIsDrawnWholeOnTheScreen) {
+  PlayedShow show;
+  show.picture = ShowPicture(619, 479, show.palette, kKeyIndex, kMarkerIndex);
+  show.settings.image = {619, 479, kKeyIndex, 'g'};
+  show.settings.spriteCount = 1;
+  show.settings.message = "";
+  std::string path = MakeShow("widest.scr", show.settings, show.picture);
+  WineProgram program("widest picture", path, {"/s"});
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(WaitForWindow(kSaverTitle, 15)) << "no saver window appeared" << Where(program);
+  Screenshot shot;
+  std::vector<SpriteAt> sprites = WaitForSprites("widest", show.picture, kKeyIndex, 10, shot);
+  ASSERT_FALSE(sprites.empty()) << "the 619 x 479 picture is not whole on the screen" << Where(program);
+  EXPECT_LE(sprites[0].x + 619, 640) << Where(program);
+  EXPECT_GT(Share(shot, show.background()), 0.0) << "the background does not show beside it" << Where(program);
+  ASSERT_TRUE(program.WaitForFocus(0, 10)) << Where(program);
+  ASSERT_TRUE(Xdotool({"key", "a"}));
+  ExpectEndsWithZero(program, 5, "a key press");
+}
+
 // ---- Input
 
 struct InputCase {
@@ -772,10 +804,7 @@ class WineDeliveredStyleShowTest : public WinePlayerTest {
     StartShow(program, Colour(picture.palette, 0));
     if (HasFatalFailure()) return;
     Screenshot shot;
-    std::vector<SpriteAt> sprites;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (sprites.empty() && std::chrono::steady_clock::now() < deadline)
-      if (Shot(name, shot)) sprites = FindSprites(shot, picture, 250);
+    std::vector<SpriteAt> sprites = WaitForSprites(name, picture, 250, 10, shot);
     EXPECT_FALSE(sprites.empty()) << "no whole sprite of the picture on the screen" << Where(program);
     ASSERT_TRUE(Xdotool({"key", "a"}));
     ExpectEndsWithZero(program, 5, "a key press");
@@ -809,10 +838,7 @@ TEST_F(WinePlayerTest, DataFileBuildPlaysTheShowBesideIt) {
   StartShow(program, show.background());
   if (HasFatalFailure()) return;
   Screenshot shot;
-  std::vector<SpriteAt> sprites;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (sprites.empty() && std::chrono::steady_clock::now() < deadline)
-    if (Shot("data-file", shot)) sprites = FindSprites(shot, show.picture, kKeyIndex);
+  std::vector<SpriteAt> sprites = WaitForSprites("data-file", show.picture, kKeyIndex, 10, shot);
   EXPECT_FALSE(sprites.empty()) << "no whole sprite of the picture on the screen" << Where(program);
   ASSERT_TRUE(Xdotool({"key", "a"}));
   ExpectEndsWithZero(program, 5, "a key press");

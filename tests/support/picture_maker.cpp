@@ -3,9 +3,11 @@
 #include "tests/support/picture_maker.h"
 
 #include <gif_lib.h>
-#include <jpeglib.h>
-#include <png.h>
+// clang-format off
 #include <stdio.h>  // before jpeglib.h, which uses FILE
+#include <jpeglib.h>
+// clang-format on
+#include <png.h>
 #include <webp/encode.h>
 #include <zlib.h>
 

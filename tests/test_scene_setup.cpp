@@ -57,7 +57,7 @@ class SceneRandomStart : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(SceneRandomStart, DrawsFourValuesASpriteAndPlacesThem) {
   const StartCase& c = GetParam();
-  scenetest::ResetSceneState();
+  testsupport::ResetSystemState();
   g_showHeader.spriteCount = (BYTE)c.spriteCount;
   StartRandom(1);
   StartSprites(c.w, c.h);
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 TEST(SceneRandomStart, StaysInsideTheRangesTheRulesGive) {
-  scenetest::ResetSceneState();
+  testsupport::ResetSystemState();
   g_showHeader.spriteCount = 20;
   const LONG w = 100, h = 60;
   for (DWORD seed = 0; seed < 200; seed++) {

@@ -160,7 +160,9 @@ static void DecodeImageData(int minCodeSize, LONG width, LONG height, LONG limit
   BYTE* row = base;
   int column = 0;
   int shown = g_columnsShown;
-  bool afterClear = false;  // the code after clear codes adds no entry
+  // The code after clear codes adds no entry. A stream that does not begin with a clear code is
+  // decoded as if one had come first, as other decoders read it: its first code starts the table.
+  bool afterClear = true;
   for (;;) {
     // The one place that reads codes, so that the compiler can build the bit reader into the loop.
     int c = GetNextCode(limit);

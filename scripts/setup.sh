@@ -4,11 +4,12 @@ set -euo pipefail
 
 packages=(
   cmake make g++ pkg-config git
-  libsdl2-dev libfreetype-dev libfontconfig-dev libgif-dev
+  libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libgif-dev
   googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-i686-win32 binutils-mingw-w64-i686
   clang libclang-rt-14-dev
   xvfb xdotool x11-apps x11-utils xfonts-base
+  xscreensaver xscreensaver-data
   fonts-liberation fonts-liberation2 fonts-comic-neue
   wine wine32:i386
   imagemagick

@@ -123,6 +123,29 @@ TEST_F(GifDecoderTest, DecodesLikeGiflib) {
   EXPECT_TRUE(host::testing::MessageBoxCalls().empty());
 }
 
+// Some encoders begin the image data without a clear code; giflib reads the first code as the start of
+// the table, and so does the decoder. Here giflib's own GIFs with their leading clear code taken out.
+TEST_F(GifDecoderTest, DataWithoutLeadingClearCodeDecodesLikeGiflib) {
+  const CorpusCase cases[] = {
+      {80, 120, 8, true, false, false},
+      {80, 120, 4, false, true, true},
+      {619, 479, 8, true, false, false},  // through full tables and giflib's later clear codes
+  };
+  for (const CorpusCase& c : cases) {
+    SCOPED_TRACE(Describe(c));
+    testsupport::Picture picture = testsupport::MakePicture(c.width, c.height, c.bits, c.noise, 11u + c.width);
+    Bytes gif = testsupport::DropLeadingClearCode(testsupport::EncodeGif(picture, {c.interlaced, c.extension}));
+    ASSERT_FALSE(gif.empty());
+    testsupport::Picture reference;
+    ASSERT_TRUE(testsupport::DecodeGifWithGiflib(gif, reference));
+    ASSERT_EQ(reference.pixels, picture.pixels);
+    FakeSurface surface(c.width, c.height, c.width + 3);
+    EXPECT_EQ(1, Decode(gif, surface));
+    EXPECT_EQ(surface.Pixels(), reference.pixels);
+    ExpectReleased(surface);
+  }
+}
+
 // A second independent encoder: ImageMagick's, on its built-in pictures, which writes a graphic
 // control extension before the image and chooses its own code sizes and clear points. Profiles are
 // stripped: the separator search stops at a 0x2C inside an application extension.
@@ -177,13 +200,20 @@ TEST_F(GifDecoderTest, HandMadeCodeStreams) {
          w.End();
        },
        5, Row({44, 5, 255, 44, 5})},
-      {"first code without a clear code starts from old code 0", 2,
+      {"data without a leading clear code starts the table with its first code", 2,
        [](CodeWriter& w) {
-         w.Code(1);  // adds entry 6 = 0, 1
-         w.Code(6);
+         w.Code(1);  // adds no entry, as after a clear code
+         w.Code(6);  // 6 = 1, 1
          w.End();
        },
-       3, Row({1, 0, 1})},
+       3, Row({1, 1, 1})},
+      {"data without a leading clear code, first code at or above first free code", 2,
+       [](CodeWriter& w) {
+         w.Code(7);
+         w.Code(2);
+         w.End();
+       },
+       2, Row({0, 2})},
       {"a run of clear codes acts as one", 2,
        [](CodeWriter& w) {
          w.Clear();

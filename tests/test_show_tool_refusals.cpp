@@ -32,7 +32,8 @@ class RefusalTest : public testing::Test {
     show.insert(show.end(), block.begin(), block.end());
     ASSERT_TRUE(showtest::WriteBytes(dir + "/show", show));
     // A show whose image record points past the end of the file.
-    showwriter::PutLong(show, (uint32_t)player.size() + showwriter::ImageRecordOffset(0) + 12, 0x7FFFFF00);
+    showwriter::PutLong(show, (uint32_t)player.size() + showwriter::ImageRecordOffset(0) + showwriter::kDataOffsetAt,
+                        0x7FFFFF00);
     ASSERT_TRUE(showtest::WriteBytes(dir + "/broken-show", show));
     // A player with something after its code that is not zero padding.
     Bytes dirty = player;

@@ -11,8 +11,8 @@ namespace showtool {
 
 using showwriter::Bytes;
 
-constexpr int kMaxPictureWidth = 619;
-constexpr int kMaxPictureHeight = 479;
+using showwriter::kMaxPictureHeight;
+using showwriter::kMaxPictureWidth;
 
 // The GIF's structure as its bytes lay it out, without decoding the pixels.
 struct GifLayout {

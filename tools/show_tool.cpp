@@ -19,9 +19,11 @@ namespace {
 
 using showwriter::Bytes;
 using showwriter::GetLong;
-
-const uint32_t kWindowsBlockOffset = 53248;  // where the Windows player as built reads its block
-const uint32_t kHostBlockOffset = 2097152;   // the host player's default
+using showwriter::kFaceCount;
+using showwriter::kHostBlockOffset;
+using showwriter::kNoSeeThrough;
+using showwriter::kPlayedSprites;
+using showwriter::kWindowsBlockOffset;
 
 const char kGeneralHelp[] =
     "quillbrook-show: makes and inspects QuillbrookAnimator shows.\n"
@@ -239,7 +241,7 @@ std::vector<std::string> ColourWarnings(const uint8_t* palette, bool fixedBackgr
     warnings.push_back("the text colour (index " + std::to_string(textColour) + ", " + Colour(palette, textColour) +
                        ") is the background's colour (index " + std::to_string(background) +
                        "): the message will not be seen");
-  const int key = 194;  // the player's text surface is cleared to this index and copied around it
+  const int key = showwriter::kTextKeyIndex;
   if (textColour != key && SameColour(palette, key, textColour))
     warnings.push_back("the text colour " + Colour(palette, textColour) +
                        " is also the colour of palette index 194, the see-through key of the player's text "
@@ -268,7 +270,7 @@ int Pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     std::string error;
     if (!EncodeMessage(o.Get("--message"), s.message, error)) Refuse(error);
   }
-  s.spriteCount = (uint8_t)Number(o, "--sprites", s.spriteCount, 0, 20);
+  s.spriteCount = (uint8_t)Number(o, "--sprites", s.spriteCount, 0, kPlayedSprites);
   if (o.Has("--collisions")) {
     std::string v = Lower(o.Get("--collisions"));
     if (v != "on" && v != "off") Refuse("--collisions must be on or off, not " + Quote(o.Get("--collisions")));
@@ -277,7 +279,7 @@ int Pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   s.scrollSpeed = (uint8_t)Number(o, "--speed", s.scrollSpeed, 0, 255);
   if (o.Has("--face")) {
     int face = 0;
-    for (int i = 0; i < 5; i++)
+    for (int i = 0; i < kFaceCount; i++)
       if (Lower(o.Get("--face")) == Lower(kFaces[i])) face = i + 1;
     if (!face)
       Refuse("--face must be one of Arial, Times, \"Courier New\", \"Comic Sans MS\", Impact; not " +
@@ -306,11 +308,11 @@ int Pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   s.textColorIndex = (uint8_t)Number(o, "--text-colour", s.textColorIndex, 0, 255);
   if (o.Has("--transparent")) {
     if (Lower(o.Get("--transparent")) == "none")
-      s.image.transparentIndex = 999;
+      s.image.transparentIndex = kNoSeeThrough;
     else
       s.image.transparentIndex = Number(o, "--transparent", 0, 0, 255);
   } else {
-    s.image.transparentIndex = 250;
+    s.image.transparentIndex = showwriter::kDeliveredSeeThrough;
   }
 
   const Bytes player = ReadInput(templatePath, "template");
@@ -374,6 +376,190 @@ std::string Printable(const std::string& text) {
   return "\"" + shown + "\"";
 }
 
+// What info reads of a show: the file, its block, and the picture record 0 points at.
+struct ShowReading {
+  std::string path;
+  uint64_t fileSize = 0;
+  ExecutableInfo exe;
+  BlockSearch search;
+  uint32_t at = 0;
+  showwriter::BlockFields block;
+  bool dataInside = false;  // record 0's data starts inside the file and is not empty
+  Bytes gif;                // that data, cut at the file's end
+  GifLayout layout;
+  bool sized = false;       // the GIF's image is small enough to be decoded here
+  int usedColours = -1;     // palette indices the GIF's image uses; -1 when giflib cannot decode it
+  bool hasPalette = false;  // the file holds a whole 256-entry table where the player loads it
+  const uint8_t* palette = nullptr;
+};
+
+bool IsGif(const Bytes& gif) { return gif.size() >= 13 && memcmp(gif.data(), "GIF", 3) == 0; }
+
+ShowReading ReadShow(const std::string& path, const Bytes& file) {
+  ShowReading r;
+  r.path = path;
+  r.fileSize = file.size();
+  r.search = FindShowBlock(file);
+  if (!r.search.found && !(r.search.sawSignature && file.size() - r.search.offset >= showwriter::kBlockHeaderSize)) {
+    if (r.search.sawSignature)
+      Refuse(path + " has a show block signature at offset " + std::to_string(r.search.offset) + ", but " +
+             r.search.problem);
+    Refuse(path + " holds no show block (no \"" + std::string(kSignature) + "\" signature after its executable)");
+  }
+  r.at = (uint32_t)r.search.offset;
+  r.exe = ReadExecutable(file);
+  showwriter::ReadBlock(file, r.at, r.block);
+
+  const showwriter::RecordFields& record = r.block.records[0];
+  const int64_t dataOffset = record.dataOffset, dataLength = record.dataLength;
+  r.dataInside = dataOffset >= 0 && dataOffset < (int64_t)file.size() && dataLength > 0;
+  if (!r.dataInside) return r;
+  const int64_t length = std::min<int64_t>(dataLength, (int64_t)file.size() - dataOffset);
+  r.gif.assign(file.begin() + dataOffset, file.begin() + dataOffset + length);
+  r.layout = ReadGifLayout(r.gif);
+  if (!IsGif(r.gif)) return r;
+  r.sized = r.layout.width <= kMaxPictureWidth && r.layout.height <= kMaxPictureHeight;
+  r.usedColours = r.sized ? CountUsedColours(r.gif) : -1;
+  r.hasPalette = dataOffset + 13 + 768 <= (int64_t)file.size();
+  if (r.hasPalette) r.palette = &file[dataOffset + 13];
+  return r;
+}
+
+int ShownBackground(const ShowReading& r) {
+  const showwriter::ShowSettings& s = r.block.settings;
+  return s.fixedBackground ? s.backgroundIndex : Darkest(r.palette);
+}
+
+struct Judgement {
+  std::vector<std::string> refused, limited;
+};
+
+// What the player would refuse (it would say "corrupt header" or misread the picture) or limit.
+Judgement Judge(const ShowReading& r) {
+  Judgement j;
+  const showwriter::ShowSettings& s = r.block.settings;
+  const showwriter::RecordFields& record = r.block.records[0];
+  if (!r.search.found) j.refused.push_back("the block is damaged: " + r.search.problem);
+  if (r.exe.kind == ExecutableKind::Pe && r.at != kWindowsBlockOffset)
+    j.refused.push_back("the Windows player, built with its default offset, reads its show block at offset " +
+                        std::to_string(kWindowsBlockOffset) + ", not " + std::to_string(r.at) +
+                        ": it would say \"corrupt header\"");
+  if (r.exe.kind == ExecutableKind::Unknown && r.at != 0)
+    j.limited.push_back("a development build reads file.dat from offset 0, but this block stands at " +
+                        std::to_string(r.at));
+
+  if (s.spriteCount > kPlayedSprites)
+    j.limited.push_back("spriteCount " + std::to_string(s.spriteCount) + " is more than the player's " +
+                        std::to_string(kPlayedSprites) + " sprites");
+  if (s.fontFace < 1 || s.fontFace > kFaceCount)
+    j.limited.push_back("fontFace " + std::to_string(s.fontFace) +
+                        " names no font: the message is drawn in the default font");
+  if (s.fontWeight != 1 && s.fontWeight != 2)
+    j.limited.push_back("fontWeight " + std::to_string(s.fontWeight) + " is neither 1 (normal) nor 2 (bold)");
+  if (s.scrollSpeed == 0) j.limited.push_back("scrollSpeed 0: the message never comes into view");
+  if (s.message.empty()) j.limited.push_back("the message is empty");
+
+  if (record.width < 1 || record.width > kMaxPictureWidth || record.height < 1 || record.height > kMaxPictureHeight)
+    j.refused.push_back("image 0 is " + std::to_string(record.width) + " x " + std::to_string(record.height) +
+                        "; the player takes 1 x 1 to " + std::to_string(kMaxPictureWidth) + " x " +
+                        std::to_string(kMaxPictureHeight) + " and says \"corrupt header\" otherwise");
+  if (record.transparentIndex != kNoSeeThrough && (record.transparentIndex < 0 || record.transparentIndex > 255))
+    j.limited.push_back("transparentIndex " + std::to_string(record.transparentIndex) +
+                        " is neither a palette index nor " + std::to_string(kNoSeeThrough) + " (none)");
+  if (record.imageType != 'g')
+    j.limited.push_back("imageType is not 'g': the picture is not decoded and its palette not loaded");
+
+  if (!r.dataInside) {
+    j.refused.push_back("image 0's data (offset " + std::to_string(record.dataOffset) + ", length " +
+                        std::to_string(record.dataLength) + ") lies outside the file");
+    return j;
+  }
+  if (!IsGif(r.gif)) {
+    j.refused.push_back("image 0's data does not begin with \"GIF\": no picture is decoded");
+    return j;
+  }
+  for (const auto& problem : PlayerGifProblems(r.layout))
+    j.refused.push_back("the player would misread the GIF: " + problem);
+  if (r.sized && r.usedColours < 0) j.limited.push_back("giflib cannot decode the GIF: its pixels are damaged");
+  if (r.layout.width != record.width || r.layout.height != record.height)
+    j.limited.push_back("the GIF's image is " + std::to_string(r.layout.width) + " x " +
+                        std::to_string(r.layout.height) + ", image 0 says " + std::to_string(record.width) + " x " +
+                        std::to_string(record.height));
+  if (r.hasPalette)
+    for (const auto& w : ColourWarnings(r.palette, s.fixedBackground != 0, s.backgroundIndex, s.textColorIndex))
+      j.limited.push_back(w);
+  return j;
+}
+
+void PrintShow(const ShowReading& r, const Judgement& j, std::ostream& out) {
+  const showwriter::ShowSettings& s = r.block.settings;
+  out << r.path << ": " << r.fileSize << " bytes, " << KindName(r.exe.kind) << "\n";
+  out << "show block at offset " << r.at;
+  if (r.exe.kind != ExecutableKind::Unknown) out << " (the executable's own bytes end at " << r.exe.end << ")";
+  out << "\n";
+  if (r.exe.kind == ExecutableKind::Elf && r.at != kHostBlockOffset)
+    out << "  (a host player finds it only if built with kShowBlockOffset " << r.at << "; the default is "
+        << kHostBlockOffset << ")\n";
+
+  out << "  signature        \"" << s.signature << "\"\n";
+  out << "  headerWord       " << s.headerWord << "\n";
+  for (int i = 0; i < showwriter::kRecordCount; i++) {
+    const showwriter::RecordFields& record = r.block.records[i];
+    out << "  image " << i << "          width " << record.width << ", height " << record.height
+        << ", transparentIndex " << record.transparentIndex << ", dataOffset " << record.dataOffset << ", dataLength "
+        << record.dataLength << ", imageType ";
+    if (record.imageType >= 0x20 && record.imageType < 0x7F)
+      out << "'" << record.imageType << "'\n";
+    else
+      out << (int)(uint8_t)record.imageType << "\n";
+  }
+  const int face = s.fontFace, place = s.textPlace, weight = s.fontWeight;
+  out << "  spriteCount      " << (int)s.spriteCount << "\n";
+  out << "  collisionOn      " << (int)s.collisionOn
+      << (s.collisionOn == 1 ? " (the sprites push each other away)" : " (the sprites pass through each other)")
+      << "\n";
+  out << "  scrollSpeed      " << (int)s.scrollSpeed << " (pixels per frame)\n";
+  out << "  fontFace         " << face << " (" << (face >= 1 && face <= kFaceCount ? kFaces[face - 1] : "no font")
+      << ")\n";
+  out << "  fontHeight       " << (int)s.fontHeight << "\n";
+  out << "  textPlace        " << place << " (" << (place == 2 ? "middle" : place == 3 ? "bottom" : "top") << ")\n";
+  out << "  fontWeight       " << weight << (weight == 1 ? " (normal)" : weight == 2 ? " (bold)" : "") << "\n";
+  out << "  italic           " << (int)s.italic << (s.italic == 1 ? " (italic)" : " (upright)") << "\n";
+  out << "  reservedA        " << (int)s.reservedA << "\n";
+  out << "  reservedB        " << (int)s.reservedB << "\n";
+  out << "  fixedBackground  " << (int)s.fixedBackground
+      << (s.fixedBackground ? " (the background is backgroundIndex)"
+                            : " (the background is the palette's darkest colour)")
+      << "\n";
+  out << "  backgroundIndex  " << (int)s.backgroundIndex << "\n";
+  out << "  reservedC        " << (int)s.reservedC << "\n";
+  out << "  textColorIndex   " << (int)s.textColorIndex << "\n";
+  out << "  message          " << Printable(s.message) << " (" << s.message.size() << " bytes)\n";
+
+  if (r.dataInside && IsGif(r.gif)) {
+    const GifLayout& g = r.layout;
+    out << "GIF                GIF" << g.version << ", " << r.gif.size() << " bytes, screen " << g.screenWidth << " x "
+        << g.screenHeight << ", image " << g.width << " x " << g.height << " at " << g.left << "," << g.top << ", "
+        << (g.interlaced ? "interlaced" : "rows in sequence") << ", " << g.globalColours << " colours in its "
+        << "global table";
+    if (r.usedColours >= 0) out << " (" << r.usedColours << " used)";
+    out << ", LZW minimum code size " << g.minCodeSize << ", " << g.imageCount
+        << (g.imageCount == 1 ? " image" : " images") << "\n";
+    if (r.hasPalette) {
+      const int background = ShownBackground(r), transparent = r.block.records[0].transparentIndex;
+      out << "colours            background index " << background << " " << Colour(r.palette, background)
+          << ", text index " << (int)s.textColorIndex << " " << Colour(r.palette, s.textColorIndex);
+      if (transparent >= 0 && transparent <= 255)
+        out << ", see-through index " << transparent << " " << Colour(r.palette, transparent);
+      out << "\n";
+    }
+  }
+
+  if (j.refused.empty() && j.limited.empty()) out << "the player takes this show as it is\n";
+  for (const auto& line : j.refused) out << "REFUSED: " << line << "\n";
+  for (const auto& line : j.limited) out << "LIMITED: " << line << "\n";
+}
+
 int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
   Options o = ParseOptions(args, "info", {}, {});
   if (o.help) {
@@ -384,132 +570,8 @@ int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream&)
   OnlyOperands(o, 1, "info");
   const std::string path = o.operands[0];
   const Bytes file = ReadInput(path, "show");
-  const BlockSearch search = FindShowBlock(file);
-  if (!search.found && !(search.sawSignature && file.size() - search.offset >= showwriter::kHeaderSize)) {
-    if (search.sawSignature)
-      Refuse(path + " has a show block signature at offset " + std::to_string(search.offset) + ", but " +
-             search.problem);
-    Refuse(path + " holds no show block (no \"QuillbrookAnimator\" signature after its executable)");
-  }
-  const uint32_t at = (uint32_t)search.offset;
-  const ExecutableInfo exe = ReadExecutable(file);
-  std::vector<std::string> refused, limited;
-  if (!search.found) refused.push_back("the block is damaged: " + search.problem);
-
-  out << path << ": " << file.size() << " bytes, " << KindName(exe.kind) << "\n";
-  out << "show block at offset " << at;
-  if (exe.kind != ExecutableKind::Unknown) out << " (the executable's own bytes end at " << exe.end << ")";
-  out << "\n";
-  if (exe.kind == ExecutableKind::Pe && at != kWindowsBlockOffset)
-    refused.push_back("the Windows player, built with its default offset, reads its show block at offset " +
-                      std::to_string(kWindowsBlockOffset) + ", not " + std::to_string(at) +
-                      ": it would say \"corrupt header\"");
-  if (exe.kind == ExecutableKind::Elf && at != kHostBlockOffset)
-    out << "  (a host player finds it only if built with kShowBlockOffset " << at << "; the default is "
-        << kHostBlockOffset << ")\n";
-  if (exe.kind == ExecutableKind::Unknown && at != 0)
-    limited.push_back("a development build reads file.dat from offset 0, but this block stands at " +
-                      std::to_string(at));
-
-  auto byte = [&](uint32_t offset) { return (int)file[at + offset]; };
-  out << "  signature        \"" << std::string(file.begin() + at, file.begin() + at + 18) << "\"\n";
-  out << "  headerWord       " << GetLong(file, at + 18) << "\n";
-  for (int i = 0; i < 5; i++) {
-    const uint32_t r = at + showwriter::ImageRecordOffset(i);
-    const char type = (char)file[r + 20];
-    out << "  image " << i << "          width " << GetLong(file, r) << ", height " << GetLong(file, r + 4)
-        << ", transparentIndex " << GetLong(file, r + 8) << ", dataOffset " << GetLong(file, r + 12) << ", dataLength "
-        << GetLong(file, r + 16) << ", imageType ";
-    if (type >= 0x20 && type < 0x7F)
-      out << "'" << type << "'\n";
-    else
-      out << (int)(uint8_t)type << "\n";
-  }
-  const uint32_t k = showwriter::kSettingsOffset;
-  const int sprites = byte(k), collision = byte(k + 1), speed = byte(k + 2), face = byte(k + 3), height = byte(k + 4),
-            place = byte(k + 5), weight = byte(k + 6), italic = byte(k + 7), fixed = byte(k + 10),
-            backgroundIndex = byte(k + 11), textColour = byte(k + 13);
-  out << "  spriteCount      " << sprites << "\n";
-  out << "  collisionOn      " << collision
-      << (collision == 1 ? " (the sprites push each other away)" : " (the sprites pass through each other)") << "\n";
-  out << "  scrollSpeed      " << speed << " (pixels per frame)\n";
-  out << "  fontFace         " << face << " (" << (face >= 1 && face <= 5 ? kFaces[face - 1] : "no font") << ")\n";
-  out << "  fontHeight       " << height << "\n";
-  out << "  textPlace        " << place << " (" << (place == 2 ? "middle" : place == 3 ? "bottom" : "top") << ")\n";
-  out << "  fontWeight       " << weight << (weight == 1 ? " (normal)" : weight == 2 ? " (bold)" : "") << "\n";
-  out << "  italic           " << italic << (italic == 1 ? " (italic)" : " (upright)") << "\n";
-  out << "  reservedA        " << byte(k + 8) << "\n";
-  out << "  reservedB        " << byte(k + 9) << "\n";
-  out << "  fixedBackground  " << fixed
-      << (fixed ? " (the background is backgroundIndex)" : " (the background is the palette's darkest colour)") << "\n";
-  out << "  backgroundIndex  " << backgroundIndex << "\n";
-  out << "  reservedC        " << byte(k + 12) << "\n";
-  out << "  textColorIndex   " << textColour << "\n";
-  const char* m = (const char*)&file[at + showwriter::kMessageOffset];
-  const std::string message(m, strnlen(m, 255));
-  out << "  message          " << Printable(message) << " (" << message.size() << " bytes)\n";
-
-  if (sprites > 20)
-    limited.push_back("spriteCount " + std::to_string(sprites) + " is more than the player's 20 sprites");
-  if (face < 1 || face > 5)
-    limited.push_back("fontFace " + std::to_string(face) + " names no font: the message is drawn in the default font");
-  if (weight != 1 && weight != 2)
-    limited.push_back("fontWeight " + std::to_string(weight) + " is neither 1 (normal) nor 2 (bold)");
-  if (speed == 0) limited.push_back("scrollSpeed 0: the message never comes into view");
-  if (message.empty()) limited.push_back("the message is empty");
-
-  const uint32_t r0 = at + showwriter::ImageRecordOffset(0);
-  const int32_t width = GetLong(file, r0), imageHeight = GetLong(file, r0 + 4), transparent = GetLong(file, r0 + 8);
-  const int64_t dataOffset = GetLong(file, r0 + 12), dataLength = GetLong(file, r0 + 16);
-  if (width < 1 || width > kMaxPictureWidth || imageHeight < 1 || imageHeight > kMaxPictureHeight)
-    refused.push_back("image 0 is " + std::to_string(width) + " x " + std::to_string(imageHeight) +
-                      "; the player takes 1 x 1 to 619 x 479 and says \"corrupt header\" otherwise");
-  if (transparent != 999 && (transparent < 0 || transparent > 255))
-    limited.push_back("transparentIndex " + std::to_string(transparent) + " is neither a palette index nor 999 (none)");
-  if (file[r0 + 20] != 'g')
-    limited.push_back("imageType is not 'g': the picture is not decoded and its palette not loaded");
-
-  if (dataOffset >= 0 && dataOffset < (int64_t)file.size() && dataLength > 0) {
-    const int64_t length = std::min<int64_t>(dataLength, (int64_t)file.size() - dataOffset);
-    const Bytes gif(file.begin() + dataOffset, file.begin() + dataOffset + length);
-    const GifLayout g = ReadGifLayout(gif);
-    if (gif.size() < 13 || memcmp(gif.data(), "GIF", 3) != 0) {
-      refused.push_back("image 0's data does not begin with \"GIF\": no picture is decoded");
-    } else {
-      out << "GIF                GIF" << g.version << ", " << gif.size() << " bytes, screen " << g.screenWidth << " x "
-          << g.screenHeight << ", image " << g.width << " x " << g.height << " at " << g.left << "," << g.top << ", "
-          << (g.interlaced ? "interlaced" : "rows in sequence") << ", " << g.globalColours << " colours in its "
-          << "global table";
-      const bool sized = g.width <= kMaxPictureWidth && g.height <= kMaxPictureHeight;
-      const int used = sized ? CountUsedColours(gif) : -1;
-      if (used >= 0) out << " (" << used << " used)";
-      out << ", LZW minimum code size " << g.minCodeSize << ", " << g.imageCount
-          << (g.imageCount == 1 ? " image" : " images") << "\n";
-      for (const auto& problem : PlayerGifProblems(g))
-        refused.push_back("the player would misread the GIF: " + problem);
-      if (sized && used < 0) limited.push_back("giflib cannot decode the GIF: its pixels are damaged");
-      if (g.width != width || g.height != imageHeight)
-        limited.push_back("the GIF's image is " + std::to_string(g.width) + " x " + std::to_string(g.height) +
-                          ", image 0 says " + std::to_string(width) + " x " + std::to_string(imageHeight));
-      if (dataOffset + 13 + 768 <= (int64_t)file.size()) {
-        const uint8_t* palette = &file[dataOffset + 13];
-        const int background = fixed ? backgroundIndex : Darkest(palette);
-        out << "colours            background index " << background << " " << Colour(palette, background)
-            << ", text index " << textColour << " " << Colour(palette, textColour);
-        if (transparent >= 0 && transparent <= 255)
-          out << ", see-through index " << transparent << " " << Colour(palette, transparent);
-        out << "\n";
-        for (const auto& w : ColourWarnings(palette, fixed != 0, backgroundIndex, textColour)) limited.push_back(w);
-      }
-    }
-  } else {
-    refused.push_back("image 0's data (offset " + std::to_string(dataOffset) + ", length " +
-                      std::to_string(dataLength) + ") lies outside the file");
-  }
-
-  if (refused.empty() && limited.empty()) out << "the player takes this show as it is\n";
-  for (const auto& line : refused) out << "REFUSED: " << line << "\n";
-  for (const auto& line : limited) out << "LIMITED: " << line << "\n";
+  const ShowReading reading = ReadShow(path, file);
+  PrintShow(reading, Judge(reading), out);
   return 0;
 }
 
@@ -533,7 +595,7 @@ int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (search.sawSignature)
       Refuse(oldPath + " has a show block signature at offset " + std::to_string(search.offset) + ", but " +
              search.problem);
-    Refuse(oldPath + " holds no show block (no \"QuillbrookAnimator\" signature after its executable)");
+    Refuse(oldPath + " holds no show block (no \"" + std::string(kSignature) + "\" signature after its executable)");
   }
   const Bytes player = ReadInput(templatePath, "template");
   CheckTemplate(templatePath, player);
@@ -543,8 +605,8 @@ int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream
   Bytes show = player;
   show.insert(show.end(), old.begin() + (ptrdiff_t)search.offset, old.end());
   if (show.size() > (size_t)INT32_MAX) Refuse("the show would be too large for its offsets");
-  for (int i = 0; i < 5; i++) {
-    const uint32_t field = (uint32_t)player.size() + showwriter::ImageRecordOffset(i) + 12;
+  for (int i = 0; i < showwriter::kRecordCount; i++) {
+    const uint32_t field = (uint32_t)player.size() + showwriter::ImageRecordOffset(i) + showwriter::kDataOffsetAt;
     const int64_t moved = (int64_t)GetLong(show, field) + shift;
     if (moved < 0 || moved > INT32_MAX)
       Refuse("image " + std::to_string(i) + "'s data offset does not fit once moved by " + std::to_string(shift));
@@ -558,8 +620,9 @@ int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream
       << templatePath << " (block at offset " << player.size() << "); data offsets moved by " << (shift >= 0 ? "+" : "")
       << shift << "\n";
   NoteWindowsOffset(player, player.size(), err);
-  const uint32_t r0 = (uint32_t)player.size() + showwriter::ImageRecordOffset(0);
-  const int64_t dataOffset = GetLong(show, r0 + 12), dataLength = GetLong(show, r0 + 16);
+  showwriter::BlockFields moved;
+  showwriter::ReadBlock(show, player.size(), moved);
+  const int64_t dataOffset = moved.records[0].dataOffset, dataLength = moved.records[0].dataLength;
   const Bytes gif(show.begin() + dataOffset, show.begin() + dataOffset + dataLength);
   for (const auto& problem : PlayerGifProblems(ReadGifLayout(gif)))
     err << "warning: the player would misread the show's GIF: " << problem << "\n";
@@ -620,8 +683,9 @@ bool EncodeMessage(const std::string& text, std::string& bytes, std::string& err
     i += length;
   }
   if (!utf8) converted = text;
-  if (converted.size() > 255) {
-    error = "the message is " + std::to_string(converted.size()) + " bytes long; a show holds at most 255";
+  if (converted.size() > (size_t)kMessageSize) {
+    error = "the message is " + std::to_string(converted.size()) + " bytes long; a show holds at most " +
+            std::to_string(kMessageSize);
     return false;
   }
   bytes = converted;

@@ -23,6 +23,7 @@ struct BoxControl {
 struct Box {
   std::string caption;
   bool centredOnScreen = false;  // false: the window's top-left corner at the screen's
+  bool dialog = false;           // a dialog (DialogBoxParamA); false: a message box
   int clientWidth = 0;
   int clientHeight = 0;
   int baseUnitX = 0;  // the dialog font's base units, for the record
@@ -50,12 +51,10 @@ int DialogUnitsToPixels(int units, int baseUnit, int unitsPerBase);
 
 // Runs the box until ended() holds. command(id, controlHandle) is called for a button press
 // (its identifier), for Enter (the default or focused push button) and for Esc or the close
-// button (IDCANCEL). Scripted test input is delivered first; then the screen's input.
-// Gives true when ended() came to hold, false when the box could not be shown (no screen).
+// button (IDCANCEL). The input is the screen's (GetScreen): a user's, or on the headless screen the
+// input tests queue. Gives true when ended() came to hold, false when the box could not be shown
+// (no screen) or its input ran out first.
 bool RunBox(const Box& box, const BoxFont& font, const std::function<void(int, HWND)>& command,
             const std::function<bool()>& ended);
-
-// True when a real screen can be used (not headless, a display is named).
-bool ScreenAvailable();
 
 }  // namespace host

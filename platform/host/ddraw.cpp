@@ -1,12 +1,10 @@
 // Host stand-in for DirectDraw: a device, 8-bit surfaces in memory, 256-entry palettes, blits and the flip.
 #include <algorithm>
-#include <deque>
-#include <functional>
 #include <new>
 
 #include "platform/host/dc.h"
+#include "platform/host/host.h"
 #include "platform/host/screen.h"
-#include "platform/host/testing.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -25,24 +23,6 @@ using testing::DDOp;
 struct Palette;
 struct Surface;
 
-// What tests inject and read.
-struct Record {
-  std::deque<HRESULT> injected[(int)DDOp::Count];
-  int calls[(int)DDOp::Count] = {};
-  testing::DirectDrawLog log;
-};
-Record g_record;
-
-// Counts the call; an injected result makes it give that result and do nothing.
-bool Injected(DDOp op, HRESULT* result) {
-  g_record.calls[(int)op]++;
-  std::deque<HRESULT>& queue = g_record.injected[(int)op];
-  if (queue.empty()) return false;
-  *result = queue.front();
-  queue.pop_front();
-  return *result != testing::kRealCall;
-}
-
 // The screen as the device sees it: the mode, the palette that colours it, the frames shown.
 struct ScreenState {
   bool exclusive = false;
@@ -51,12 +31,8 @@ struct ScreenState {
   int width = 0, height = 0;  // the mode while set, else the desktop's
   Surface* primary = nullptr;
   PALETTEENTRY palette[256] = {};
-  int presents = 0;
-  long frameLimit = -1;  // QB_HOST_FRAMES: a headless run ends after this many presents
-  bool closeRequested = false;
 };
 ScreenState g_screen;
-std::function<void(int)> g_presentObserver;
 
 // Surfaces not asked to live in system memory share this much "video memory"; beyond it the
 // platform answers DDERR_OUTOFVIDEOMEMORY, as a card that is full does.
@@ -133,7 +109,7 @@ struct Device final : IDirectDraw {
   HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bpp) override;
 };
 
-void NoteRelease(const char* what, ULONG left) { g_record.log.releases.push_back({what, left}); }
+void NoteRelease(const char* what, ULONG left) { DirectDrawRecord().releases.push_back({what, left}); }
 
 const char* SurfaceKind(const Surface* s) {
   if (s->primary) return "primary";
@@ -202,16 +178,6 @@ void ShowScreen(bool wait) {
   front->Open();
   screen->Present(front->pixels, front->pitch, front->width, front->height, g_screen.palette, wait);
   front->Close();
-}
-
-// One frame has been presented (a flip, or a blit onto the desktop's primary).
-void FramePresented() {
-  g_screen.presents++;
-  if (g_screen.frameLimit >= 0 && g_screen.presents >= g_screen.frameLimit && !g_screen.closeRequested) {
-    g_screen.closeRequested = true;
-    RequestScreenWindowClose();
-  }
-  if (g_presentObserver) g_presentObserver(g_screen.presents);
 }
 
 ULONG Palette::Release() {
@@ -516,7 +482,7 @@ HRESULT Device::CreatePalette(DWORD flags, LPPALETTEENTRY entries, IDirectDrawPa
 
 HRESULT Device::CreateSurface(LPDDSURFACEDESC desc, IDirectDrawSurface** out, IUnknown* outer) {
   HRESULT r;
-  if (desc) g_record.log.surfaceDescs.push_back(*desc);
+  if (desc) DirectDrawRecord().surfaceDescs.push_back(*desc);
   if (Injected(DDOp::CreateSurface, &r)) return r;
   if (outer) return CLASS_E_NOAGGREGATION;
   if (!desc || !out || desc->dwSize != sizeof(DDSURFACEDESC) || !(desc->dwFlags & DDSD_CAPS))
@@ -565,8 +531,8 @@ HRESULT Device::CreateSurface(LPDDSURFACEDESC desc, IDirectDrawSurface** out, IU
 
 HRESULT Device::SetCooperativeLevel(HWND window, DWORD flags) {
   HRESULT r;
-  g_record.log.cooperativeFlags = flags;
-  g_record.log.cooperativeWindow = window;
+  DirectDrawRecord().cooperativeFlags = flags;
+  DirectDrawRecord().cooperativeWindow = window;
   if (Injected(DDOp::SetCooperativeLevel, &r)) return r;
   bool exclusive = (flags & DDSCL_EXCLUSIVE) != 0;
   bool fullScreen = (flags & DDSCL_FULLSCREEN) != 0;
@@ -580,10 +546,10 @@ HRESULT Device::SetCooperativeLevel(HWND window, DWORD flags) {
 
 HRESULT Device::SetDisplayMode(DWORD width, DWORD height, DWORD bpp) {
   HRESULT r;
-  g_record.log.modeSet = true;
-  g_record.log.mode[0] = width;
-  g_record.log.mode[1] = height;
-  g_record.log.mode[2] = bpp;
+  DirectDrawRecord().modeSet = true;
+  DirectDrawRecord().mode[0] = width;
+  DirectDrawRecord().mode[1] = height;
+  DirectDrawRecord().mode[2] = bpp;
   if (Injected(DDOp::SetDisplayMode, &r)) return r;
   if (!g_screen.exclusive) return DDERR_NOEXCLUSIVEMODE;
   // The host screen has palette colour only.
@@ -602,7 +568,7 @@ HRESULT Device::SetDisplayMode(DWORD width, DWORD height, DWORD bpp) {
 HRESULT WINAPI DirectDrawCreate(GUID* driver, LPDIRECTDRAW* out, IUnknown* outer) {
   using namespace host;
   HRESULT r;
-  g_record.log.driver = (uintptr_t)driver;
+  DirectDrawRecord().driver = (uintptr_t)driver;
   if (Injected(DDOp::DirectDrawCreate, &r)) {
     if (out) *out = NULL;
     return r;
@@ -615,10 +581,6 @@ HRESULT WINAPI DirectDrawCreate(GUID* driver, LPDIRECTDRAW* out, IUnknown* outer
     return DDERR_INVALIDDIRECTDRAWGUID;
   // Without a screen there is no display to draw on.
   if (!GetScreen()) return DDERR_NODIRECTDRAWHW;
-  if (g_screen.frameLimit < 0) {
-    const char* frames = getenv("QB_HOST_FRAMES");
-    if (frames && *frames) g_screen.frameLimit = atol(frames);
-  }
   Device* device = new (std::nothrow) Device;
   if (!device) return DDERR_OUTOFMEMORY;
   *out = device;
@@ -626,24 +588,5 @@ HRESULT WINAPI DirectDrawCreate(GUID* driver, LPDIRECTDRAW* out, IUnknown* outer
 }
 
 namespace host::testing {
-
-void InjectResults(DDOp op, const std::vector<HRESULT>& results) {
-  for (HRESULT r : results) g_record.injected[(int)op].push_back(r);
-}
-int CallCount(DDOp op) { return g_record.calls[(int)op]; }
-const DirectDrawLog& DirectDrawCalls() { return g_record.log; }
-void ResetDirectDraw() {
-  for (auto& q : g_record.injected) q.clear();
-  for (int& c : g_record.calls) c = 0;
-  g_record.log = DirectDrawLog();
-}
-int PresentedFrames() { return g_screen.presents; }
 const PALETTEENTRY* ScreenPalette() { return g_screen.palette; }
-void SetPresentObserver(std::function<void(int frame)> observer) { g_presentObserver = std::move(observer); }
-void SetFrameLimit(long frames) {
-  g_screen.frameLimit = frames;
-  g_screen.presents = 0;
-  g_screen.closeRequested = false;
-}
-
 }  // namespace host::testing

@@ -128,6 +128,7 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND, DLGPROC pro
                                          dialog.face.empty() ? "MS Sans Serif" : dialog.face.c_str());
   host::Box box;
   box.caption = dialog.caption;
+  box.dialog = true;
   // With no owner the dialog stands where its template puts it, from the screen's top-left corner.
   box.centredOnScreen = false;
   box.baseUnitX = font.baseUnitX;

@@ -3,13 +3,19 @@
 
 #include <string>
 
+#include "platform/host/testing.h"
+#include "platform/win32.h"
+
 namespace host {
+
+struct InputEvent;
 
 // The argument text that the Windows C runtime hands to WinMain: the command line without the
 // program name (quoted or not) and without the blanks and control characters after it.
 const char* ArgumentText(const char* wholeLine);
 
-// Sets GetCommandLineA's text from the process's own path and arguments, as Windows forms it.
+// Sets GetCommandLineA's text from the process's own path and arguments, as Windows forms it, once
+// the display-mode conventions are taken out (display_mode.h).
 void SetProcessCommandLine(int argc, char** argv);
 
 // A Windows file name as a host path: backslashes become slashes and trailing blanks go.
@@ -17,5 +23,16 @@ std::string HostPath(const char* windowsName);
 
 // A host path in the Windows form the system expects: slashes become backslashes.
 std::string WindowsPath(const std::string& hostPath);
+
+// user.cpp: whether a window exists; the sink for the screen's input; a close as the window manager's.
+bool WindowExists(HWND window);
+void DeliverInput(const InputEvent& event);
+void RequestScreenWindowClose();
+
+// testing.cpp: the DirectDraw calls as tests see them. Injected counts the call and gives true with
+// the result a test queued for it (the call then does nothing else); DirectDrawRecord holds
+// the arguments that tests read back.
+bool Injected(testing::DDOp op, HRESULT* result);
+testing::DirectDrawLog& DirectDrawRecord();
 
 }  // namespace host

@@ -1,12 +1,41 @@
 // Host screen backend on SDL2: a real window, full screen when the mode is set, paced like the retrace.
 #include <SDL.h>
+#include <X11/Xlib.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
+#include "platform/host/display_mode.h"
 #include "platform/host/screen.h"
 
 namespace host {
 namespace {
+
+// SIGINT as it comes: the show ends as when its window is closed (as SDL's own handlers would have it),
+// while a box ends with the process, as any program does. SIGTERM, the end of a display mode, is
+// display_mode.cpp's (installed first, so left alone here). SDL's handlers are left out, because a quit event they post
+// is one that a box cannot tell from its window being closed.
+volatile sig_atomic_t g_endSignal = 0;
+const int kEndSignals[] = {SIGINT};
+
+void NoteEndSignal(int signal) { g_endSignal = signal; }
+
+void CatchEndSignals(bool catching) {
+  for (int signal : kEndSignals) {
+    struct sigaction now = {};
+    sigaction(signal, nullptr, &now);
+    // A signal that the program's starter chose to ignore stays ignored.
+    bool ours = now.sa_handler == NoteEndSignal;
+    if (catching ? now.sa_handler != SIG_DFL : !ours) continue;
+    struct sigaction next = {};
+    next.sa_handler = catching ? NoteEndSignal : SIG_DFL;
+    sigemptyset(&next.sa_mask);
+    sigaction(signal, &next, nullptr);
+  }
+}
 
 WPARAM VirtualKey(SDL_Keycode key) {
   if (key >= SDLK_a && key <= SDLK_z) return (WPARAM)('A' + (key - SDLK_a));
@@ -14,6 +43,7 @@ WPARAM VirtualKey(SDL_Keycode key) {
   if (key >= SDLK_F1 && key <= SDLK_F12) return (WPARAM)(0x70 + (key - SDLK_F1));
   switch (key) {
     case SDLK_RETURN:
+    case SDLK_KP_ENTER:
       return VK_RETURN;
     case SDLK_ESCAPE:
       return VK_ESCAPE;
@@ -62,6 +92,11 @@ class SdlScreen final : public Screen {
                   bool topmost) override {
     CloseWindow();
     view_ = {clientX, clientY, clientWidth, clientHeight};
+    foreign_ = GetSaverTarget().given;
+    if (foreign_) {
+      AdoptSaverTarget();
+      return;
+    }
     Uint32 flags = (bordered ? 0 : SDL_WINDOW_BORDERLESS) | (topmost ? SDL_WINDOW_ALWAYS_ON_TOP : 0);
     window_ = SDL_CreateWindow(title, clientX, clientY, clientWidth, clientHeight, flags);
     if (!window_) return;
@@ -86,7 +121,8 @@ class SdlScreen final : public Screen {
     fullScreen_ = true;
     modeWidth_ = width;
     modeHeight_ = height;
-    if (window_) {
+    // The framework's window keeps its size: the mode's pixels are only fitted into it.
+    if (window_ && !foreign_) {
       // Sized to the monitor first: without a window manager the full-screen request alone leaves the
       // window as it was while SDL draws as if it covered the monitor.
       int w = 0, h = 0;
@@ -102,7 +138,7 @@ class SdlScreen final : public Screen {
 
   void RestoreMode() override {
     fullScreen_ = false;
-    if (window_) SDL_SetWindowFullscreen(window_, 0);
+    if (window_ && !foreign_) SDL_SetWindowFullscreen(window_, 0);
     if (renderer_) SDL_RenderSetLogicalSize(renderer_, 0, 0);
   }
 
@@ -138,12 +174,18 @@ class SdlScreen final : public Screen {
 
   void SetCursorVisible(bool visible) override {
     cursorVisible_ = visible;
-    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    if (!foreign_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);  // the framework's window has its own
   }
 
-  void Pump(InputSink sink) override {
+  void Pump(const InputSink& sink) override {
+    if (g_endSignal) {
+      g_endSignal = 0;
+      sink(InputEvent{InputEvent::CloseRequest});
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      // A display mode takes no input of its own: the framework watches the user and ends the mode.
+      if (foreign_ && e.type != SDL_QUIT) continue;
       InputEvent in{InputEvent::Motion};
       switch (e.type) {
         case SDL_MOUSEMOTION:
@@ -154,9 +196,7 @@ class SdlScreen final : public Screen {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
           in.kind = e.type == SDL_KEYDOWN ? InputEvent::KeyDown : InputEvent::KeyUp;
-          in.key = VirtualKey(e.key.keysym.sym);
-          // Keys with Alt held, Alt itself and F10 are system keys, as on Windows.
-          in.alt = (e.key.keysym.mod & KMOD_ALT) || in.key == VK_MENU || in.key == VK_F10;
+          Key(e.key, &in);
           sink(in);
           break;
         case SDL_MOUSEBUTTONDOWN:
@@ -192,9 +232,175 @@ class SdlScreen final : public Screen {
     if (dirty_ && SDL_GetTicks64() - lastRender_ >= 16) Render();
   }
 
-  void Wait(int milliseconds) override { SDL_WaitEventTimeout(NULL, milliseconds); }
+  // In slices, so that an end signal (which wakes no wait of SDL's) is heard within 50 ms.
+  void Wait(int milliseconds) override {
+    Uint64 until = SDL_GetTicks64() + (Uint64)(milliseconds > 0 ? milliseconds : 0);
+    for (;;) {
+      Uint64 now = SDL_GetTicks64();
+      if (g_endSignal || now >= until) return;
+      Uint64 left = until - now;
+      if (SDL_WaitEventTimeout(NULL, (int)(left < 50 ? left : 50))) return;
+    }
+  }
+
+  bool OpenBox(const char* caption, int width, int height, bool centred, bool) override {
+    CloseBox();
+    int position = centred ? (int)SDL_WINDOWPOS_CENTERED : 0;
+    box_ = SDL_CreateWindow(caption, position, position, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+    if (!box_) {
+      fprintf(stderr, "host: no window for \"%s\": %s\n", caption, SDL_GetError());
+      return false;
+    }
+    boxId_ = SDL_GetWindowID(box_);
+    // The box is drawn in software: an accelerated framebuffer would have SDL create the X window
+    // anew under a new id, after it has been shown (and found by its name). The setting is read only
+    // when the window's surface is made, and is given back at once.
+    const char* acceleration = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    std::string savedAcceleration = acceleration ? acceleration : "";
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_GetWindowSurface(box_);
+    if (acceleration)
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, savedAcceleration.c_str());
+    else
+      SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    boxPixels_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 8, SDL_PIXELFORMAT_INDEX8);
+    boxShown_ = false;
+    return true;
+  }
+
+  void ShowBox(const BYTE* pixels, const PALETTEENTRY* palette) override {
+    if (!box_ || !boxPixels_) return;
+    SDL_Color colours[256];
+    for (int i = 0; i < 256; i++) colours[i] = {palette[i].peRed, palette[i].peGreen, palette[i].peBlue, 255};
+    SDL_SetPaletteColors(boxPixels_->format->palette, colours, 0, 256);
+    for (int y = 0; y < boxPixels_->h; y++)
+      memcpy((BYTE*)boxPixels_->pixels + (size_t)y * boxPixels_->pitch, pixels + (size_t)y * boxPixels_->w,
+             (size_t)boxPixels_->w);
+    UpdateBox();
+    if (!boxShown_) {
+      boxShown_ = true;
+      SDL_RaiseWindow(box_);
+      SDL_SetWindowInputFocus(box_);
+    }
+  }
+
+  // One piece of the box's input a call; input for other windows is dropped while a box is up.
+  bool PumpBox(const InputSink& sink) override {
+    if (int signal = g_endSignal) {
+      CatchEndSignals(false);
+      raise(signal);
+    }
+    SDL_Event e;
+    // Polled, not waited for: SDL's wait wakes itself through an event sent to the window on a
+    // second X connection, which can arrive after the window has gone, and an X error ends the
+    // process. A box is up only briefly; 10 ms between looks costs nothing.
+    while (SDL_PollEvent(&e)) {
+      InputEvent in{InputEvent::Motion};
+      switch (e.type) {
+        case SDL_WINDOWEVENT:
+          if (e.window.windowID != boxId_) break;
+          if (e.window.event == SDL_WINDOWEVENT_SHOWN) SDL_SetWindowInputFocus(box_);
+          if (e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_EXPOSED) UpdateBox();
+          if (e.window.event != SDL_WINDOWEVENT_CLOSE) break;
+          in.kind = InputEvent::CloseRequest;
+          sink(in);
+          return true;
+        case SDL_KEYDOWN:
+          if (e.key.windowID != boxId_) break;
+          Key(e.key, &in);
+          sink(in);
+          return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+          if (e.button.windowID != boxId_) break;
+          in.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::ButtonDown : InputEvent::ButtonUp;
+          in.button = e.button.button;
+          in.x = e.button.x;
+          in.y = e.button.y;
+          sink(in);
+          return true;
+        case SDL_MOUSEMOTION:
+          if (e.motion.windowID != boxId_) break;
+          in.x = e.motion.x;
+          in.y = e.motion.y;
+          sink(in);
+          return true;
+        default:
+          break;
+      }
+    }
+    SDL_Delay(10);
+    return true;
+  }
+
+  void CloseBox() override {
+    if (boxPixels_) SDL_FreeSurface(boxPixels_);
+    if (box_) SDL_DestroyWindow(box_);
+    boxPixels_ = nullptr;
+    box_ = nullptr;
+    boxId_ = 0;
+  }
+
+  ~SdlScreen() override {
+    CloseBox();
+    CloseWindow();
+    CatchEndSignals(false);
+    // When nothing else of SDL is in use any more, SDL ends altogether, which also closes its
+    // session-bus connection.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(0) == 0) SDL_Quit();
+  }
 
  private:
+  // A display mode draws into the framework's window, whatever its size and visual: through the
+  // window's framebuffer, which any X visual takes, never through a GL context of its own. Nothing
+  // of the window is changed, and closing leaves it to its owner.
+  void AdoptSaverTarget() {
+    const SaverTarget& target = GetSaverTarget();
+    unsigned long id = target.root ? RootWindowId() : target.id;
+    window_ = id ? SDL_CreateWindowFrom((const void*)(uintptr_t)id) : nullptr;
+    if (!window_) {
+      fprintf(stderr, "host: cannot draw into window 0x%lx: %s\n", id, id ? SDL_GetError() : "no such window");
+      return;
+    }
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, SoftwareRendererIndex(), 0);
+    vsync_ = false;
+  }
+
+  static unsigned long RootWindowId() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 0;
+    unsigned long root = DefaultRootWindow(display);
+    XCloseDisplay(display);
+    return root;
+  }
+
+  static int SoftwareRendererIndex() {
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); i++) {
+      SDL_RendererInfo info;
+      if (SDL_GetRenderDriverInfo(i, &info) == 0 && strcmp(info.name, "software") == 0) return i;
+    }
+    return -1;
+  }
+
+  // The one key map: SDL's key as the virtual key a window procedure or a box hears.
+  static void Key(const SDL_KeyboardEvent& key, InputEvent* in) {
+    in->kind = key.type == SDL_KEYDOWN ? InputEvent::KeyDown : InputEvent::KeyUp;
+    in->key = VirtualKey(key.keysym.sym);
+    // Keys with Alt held, Alt itself and F10 are system keys, as on Windows.
+    in->alt = (key.keysym.mod & KMOD_ALT) || in->key == VK_MENU || in->key == VK_F10;
+    in->shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+    in->repeat = key.repeat != 0;
+  }
+
+  void UpdateBox() {
+    SDL_Surface* target = box_ ? SDL_GetWindowSurface(box_) : nullptr;
+    if (!target || !boxPixels_) return;
+    SDL_BlitSurface(boxPixels_, nullptr, target, nullptr);
+    SDL_UpdateWindowSurface(box_);
+  }
+
   // In the full-screen mode the cursor stays on the mode's pixels, as on a real 640 x 480 screen; the bars
   // that keep the aspect are not part of it (a step into one would otherwise read as a jump to 65535).
   void Place(int x, int y, InputEvent* in) const {
@@ -253,6 +459,7 @@ class SdlScreen final : public Screen {
   }
 
   SDL_Window* window_ = nullptr;
+  bool foreign_ = false;  // window_ is the framework's (a display mode)
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int textureWidth_ = 0, textureHeight_ = 0;
@@ -266,7 +473,42 @@ class SdlScreen final : public Screen {
   Uint64 lastRender_ = 0;
   Uint64 lastFlip_ = 0;
   Uint64 nextFlip_ = 0;
+  SDL_Window* box_ = nullptr;
+  Uint32 boxId_ = 0;
+  SDL_Surface* boxPixels_ = nullptr;  // the box as last shown, in its own colours
+  bool boxShown_ = false;
 };
+
+// SDL's drivers that open windows nobody sees; with only these there is no screen.
+bool ShowsNothing(const char* driver) {
+  return !driver || strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0 || strcmp(driver, "evdev") == 0;
+}
+
+// Starts SDL's video on the driver asked for (SDL_VIDEODRIVER), else on the first of its drivers in its
+// own order that starts and shows something. On failure *why says what each driver answered.
+bool StartVideo(std::string* why) {
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (asked && *asked) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      *why = SDL_GetError();
+      return false;
+    }
+    if (!ShowsNothing(SDL_GetCurrentVideoDriver())) return true;
+    *why = std::string("the ") + asked + " driver shows nothing";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  bool started = false;
+  for (int i = 0; i < SDL_GetNumVideoDrivers() && !started; i++) {
+    const char* driver = SDL_GetVideoDriver(i);
+    if (ShowsNothing(driver)) continue;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!started) *why += std::string(why->empty() ? "" : "; ") + SDL_GetError();
+  }
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  return started;
+}
 
 }  // namespace
 
@@ -274,13 +516,15 @@ Screen* NewSdlScreen() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   // Another window taking the focus must not stop the show or minimise it.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
-  // SDL falls back to drivers that show nothing; with no real display there is no screen.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver || strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  std::string why;
+  if (!StartVideo(&why)) {
+    const char* display = getenv("DISPLAY");
+    fprintf(stderr, "host: no screen (DISPLAY %s%s): %s\n", display ? "is " : "not set", display ? display : "",
+            why.c_str());
     return nullptr;
   }
+  CatchEndSignals(true);
   return new SdlScreen;
 }
 

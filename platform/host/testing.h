@@ -23,8 +23,8 @@ struct MessageBoxCall {
 const std::vector<MessageBoxCall>& MessageBoxCalls();
 void ClearMessageBoxCalls();
 
-// Dialogs (DialogBoxParamA) and the drawn boxes. Input queued here reaches the next dialogs in order,
-// before the screen's; with no screen, a dialog still open when the queue runs out ends with -1.
+// Dialogs (DialogBoxParamA) on the headless screen: input queued here reaches the next dialogs in order;
+// a dialog still open when the queue runs out ends with -1. Message boxes there take none of it.
 enum class DialogInputKind { Click, Key, Close };  // Click: a control's identifier; Key: a virtual key
 struct DialogInput {
   DialogInputKind kind;

@@ -9,7 +9,8 @@
 namespace testsupport {
 
 // Packs codes from the least significant bit of each byte upwards. The width follows the table a
-// decoder builds: every code but the first after a clear code adds an entry, and the width grows
+// decoder builds: every code but the first of the data and the first after a clear code adds an entry,
+// and the width grows
 // when the next entry reaches 2^width, up to 12 bits.
 class CodeWriter {
  public:
@@ -51,5 +52,10 @@ std::vector<uint8_t> BuildGif(const HandGif& gif);
 
 // The offset of the byte that holds the LZW minimum code size.
 size_t MinCodeSizeOffset(const HandGif& gif);
+
+// The same GIF with the clear code that begins its image data taken out, a form some encoders write:
+// the image's codes re-packed without it, everything else kept. Empty when the GIF cannot be parsed
+// or its data does not begin with a clear code.
+std::vector<uint8_t> DropLeadingClearCode(const std::vector<uint8_t>& gif);
 
 }  // namespace testsupport

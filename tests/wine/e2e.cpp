@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "tests/support/gif_maker.h"
+#include "tests/support/gif_stream.h"
 #include "tests/support/paths.h"
 #include "tests/support/poll.h"
 #include "tests/support/x_input.h"
@@ -231,6 +232,17 @@ class WinePlayerTest : public ::testing::Test {
   // Polls screenshots until the background colour covers most of the screen: a frame is on it.
   bool WaitForFrame(uint32_t background, double seconds, Screenshot& shot) {
     return WaitForShot("frame", seconds, shot, [&](const Screenshot& s) { return s.Share(background) > 0.5; });
+  }
+
+  // Polls screenshots until the whole picture stands somewhere on the screen; the places found.
+  std::vector<SpriteAt> WaitForSprites(const std::string& label, const Picture& picture, int keyIndex, double seconds,
+                                       Screenshot& shot) {
+    std::vector<SpriteAt> sprites;
+    WaitForShot(label, seconds, shot, [&](const Screenshot& s) {
+      sprites = FindSprites(s, picture, keyIndex);
+      return !sprites.empty();
+    });
+    return sprites;
   }
 
   // Starts the program, waits for its saver window and a first frame of the show.
@@ -620,6 +632,28 @@ TEST_F(WinePlayerTest, ShowPlaysInTheTopmostSaverWindow) {
   ExpectEndsWithZero(program, 5, "a key press");
 }
 
+// The widest and tallest picture the header takes: drawn whole from its first frames, not refused
+// for passing the screen's right edge.
+TEST_F(WinePlayerTest, WidestPictureIsDrawnWholeOnTheScreen) {
+  PlayedShow show;
+  show.picture = ShowPicture(619, 479, show.palette, kKeyIndex, kMarkerIndex);
+  show.settings.image = {619, 479, kKeyIndex, 'g'};
+  show.settings.spriteCount = 1;
+  show.settings.message = "";
+  std::string path = MakeShow("widest.scr", show.settings, show.picture);
+  WineProgram program("widest picture", path, {"/s"});
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(WaitForWindow(Screen(), kSaverTitle, 15)) << "no saver window appeared" << Where(program);
+  Screenshot shot;
+  std::vector<SpriteAt> sprites = WaitForSprites("widest", show.picture, kKeyIndex, 10, shot);
+  ASSERT_FALSE(sprites.empty()) << "the 619 x 479 picture is not whole on the screen" << Where(program);
+  EXPECT_LE(sprites[0].x + 619, 640) << Where(program);
+  EXPECT_GT(shot.Share(show.background()), 0.0) << "the background does not show beside it" << Where(program);
+  ASSERT_TRUE(program.WaitForFocus(0, 10)) << Where(program);
+  ASSERT_TRUE(Xdotool(Screen(), {"key", "a"}));
+  ExpectEndsWithZero(program, 5, "a key press");
+}
+
 // ---- Input
 
 struct InputCase {
@@ -743,26 +777,40 @@ std::vector<uint8_t> DeliveredStyleShow(const std::vector<uint8_t>& player, cons
   return file;
 }
 
-TEST_F(WinePlayerTest, ShowMadeForTheDeliveredPlayerPlays) {
-  std::vector<uint8_t> palette = DistinctPalette();
-  Picture picture = ShowPicture(100, 100, palette, 250, 90);
-  std::vector<uint8_t> player;
-  ASSERT_TRUE(showwriter::ReadFile(PlayerPath(), player));
-  ASSERT_EQ((long)player.size(), kPlayerSize);
-  std::string path = scratch_ + "/delivered-style.scr";
-  ASSERT_TRUE(showwriter::WriteFileAtomically(path, DeliveredStyleShow(player, testsupport::EncodeGif(picture)), 0755));
-  WineProgram program("delivered-style show", path, {"/s"});
-  StartShow(program, Colour(palette, 0));
-  if (HasFatalFailure()) return;
-  Screenshot shot;
-  std::vector<SpriteAt> sprites;
-  WaitForShot("delivered", 10, shot, [&](const Screenshot& s) {
-    sprites = FindSprites(s, picture, 250);
-    return !sprites.empty();
-  });
-  EXPECT_FALSE(sprites.empty()) << "no whole sprite of the picture on the screen" << Where(program);
-  ASSERT_TRUE(Xdotool(Screen(), {"key", "a"}));
-  ExpectEndsWithZero(program, 5, "a key press");
+class WineDeliveredStyleShowTest : public WinePlayerTest {
+ protected:
+  // Plays a show written byte by byte around this GIF of the picture and finds a whole sprite of it.
+  void ExpectSpriteOfPicture(const std::string& name, const std::vector<uint8_t>& gif, const Picture& picture) {
+    std::vector<uint8_t> player;
+    ASSERT_TRUE(showwriter::ReadFile(PlayerPath(), player));
+    ASSERT_EQ((long)player.size(), kPlayerSize);
+    std::string path = scratch_ + "/" + name + ".scr";
+    ASSERT_TRUE(showwriter::WriteFileAtomically(path, DeliveredStyleShow(player, gif), 0755));
+    WineProgram program(name + " show", path, {"/s"});
+    StartShow(program, Colour(picture.palette, 0));
+    if (HasFatalFailure()) return;
+    Screenshot shot;
+    std::vector<SpriteAt> sprites = WaitForSprites(name, picture, 250, 10, shot);
+    EXPECT_FALSE(sprites.empty()) << "no whole sprite of the picture on the screen" << Where(program);
+    ASSERT_TRUE(Xdotool(Screen(), {"key", "a"}));
+    ExpectEndsWithZero(program, 5, "a key press");
+  }
+};
+
+TEST_F(WineDeliveredStyleShowTest, ShowMadeForTheDeliveredPlayerPlays) {
+  Picture picture = ShowPicture(100, 100, DistinctPalette(), 250, 90);
+  ExpectSpriteOfPicture("delivered-style", testsupport::EncodeGif(picture), picture);
+}
+
+// A GIF whose data does not begin with a clear code, written as it is: the sprite is the picture
+// giflib decodes from it.
+TEST_F(WineDeliveredStyleShowTest, GifWithoutLeadingClearCodeShowsAsGiflibDecodesIt) {
+  Picture picture = ShowPicture(100, 100, DistinctPalette(), 250, 90);
+  std::vector<uint8_t> gif = testsupport::DropLeadingClearCode(testsupport::EncodeGif(picture));
+  Picture decoded;
+  ASSERT_TRUE(testsupport::DecodeGifWithGiflib(gif, decoded));
+  ASSERT_EQ(decoded.pixels, picture.pixels);
+  ExpectSpriteOfPicture("no-leading-clear", gif, picture);
 }
 
 TEST_F(WinePlayerTest, DataFileBuildPlaysTheShowBesideIt) {
@@ -776,11 +824,7 @@ TEST_F(WinePlayerTest, DataFileBuildPlaysTheShowBesideIt) {
   StartShow(program, show.background());
   if (HasFatalFailure()) return;
   Screenshot shot;
-  std::vector<SpriteAt> sprites;
-  WaitForShot("data-file", 10, shot, [&](const Screenshot& s) {
-    sprites = FindSprites(s, show.picture, kKeyIndex);
-    return !sprites.empty();
-  });
+  std::vector<SpriteAt> sprites = WaitForSprites("data-file", show.picture, kKeyIndex, 10, shot);
   EXPECT_FALSE(sprites.empty()) << "no whole sprite of the picture on the screen" << Where(program);
   ASSERT_TRUE(Xdotool(Screen(), {"key", "a"}));
   ExpectEndsWithZero(program, 5, "a key press");

@@ -805,7 +805,10 @@ TEST_F(WineDeliveredStyleShowTest, ShowMadeForTheDeliveredPlayerPlays) {
 // A GIF whose data does not begin with a clear code, written as it is: the sprite is the picture
 // giflib decodes from it.
 TEST_F(WineDeliveredStyleShowTest, GifWithoutLeadingClearCodeShowsAsGiflibDecodesIt) {
-  Picture picture = ShowPicture(100, 100, DistinctPalette(), 250, 90);
+  // Entry 0, the background, differs from the show before's: StartShow tells this show's frames by it.
+  std::vector<uint8_t> palette = DistinctPalette();
+  palette[2] = 128;
+  Picture picture = ShowPicture(100, 100, palette, 250, 90);
   std::vector<uint8_t> gif = testsupport::DropLeadingClearCode(testsupport::EncodeGif(picture));
   Picture decoded;
   ASSERT_TRUE(testsupport::DecodeGifWithGiflib(gif, decoded));

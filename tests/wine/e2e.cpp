@@ -462,7 +462,7 @@ TEST_F(WinePlayerTest, DataFileBuildWithoutDataFileGivesTwoBoxes) {
 std::string SitePage() { return WindowsBuildSetting("QB_SITE_PAGE", QB_SITE_PAGE); }
 std::string SiteAddress() { return WindowsBuildSetting("QB_SITE_ADDRESS", QB_SITE_ADDRESS); }
 
-TEST_F(WinePlayerTest, AboutDialogStaysOnEscAndEndsOnEnter) {
+TEST_F(WinePlayerTest, AboutDialogEndsOnEscWithZero) {
   RunOptions options;
   options.debugChannels = "-all,+msgbox,+win,+dialog";
   WineProgram program("about /c", PlayerPath(), {"/c"}, options);
@@ -488,14 +488,10 @@ TEST_F(WinePlayerTest, AboutDialogStaysOnEscAndEndsOnEnter) {
   EXPECT_NE(log.find(kDialogCaptionTrace + std::string("The QuillbrookAnimator\"")), std::string::npos)
       << Where(program);
 
-  // Tab to Visit Site and back to OK, each move traced: the keys between them reach the dialog.
+  // A traced move of the focus: the keys after it reach the dialog. Esc (IDCANCEL) ends it as OK does.
   ASSERT_TRUE(PressUntilFocusMoves(program, "Tab", 10)) << "the dialog never took the keyboard" << Where(program);
   ASSERT_TRUE(Xdotool(Screen(), {"key", "Escape"}));
-  EXPECT_TRUE(program.KeepsRunning(0.7)) << "Esc ended the dialog" << Where(program);
-  EXPECT_FALSE(FindWindows(Screen(), kAboutTitle).empty()) << "Esc closed the dialog" << Where(program);
-  ASSERT_TRUE(PressUntilFocusMoves(program, "Tab", 5)) << Where(program);
-  ASSERT_TRUE(Xdotool(Screen(), {"key", "Return"}));
-  ASSERT_TRUE(program.WaitForExit(5)) << "Enter (OK) did not end the program" << Where(program);
+  ASSERT_TRUE(program.WaitForExit(5)) << "Esc did not end the program" << Where(program);
   EXPECT_EQ(program.exitCode(), 0) << Where(program);
   EXPECT_TRUE(WaitForNoWindow(Screen(), kAboutTitle, 5)) << Where(program);
 }
@@ -524,7 +520,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, WineConfigureTest,
                                            std::vector<std::string>{"/P"}, std::vector<std::string>{"/x"}),
                          ConfigureCaseName);
 
-TEST_F(WinePlayerTest, VisitSiteHandsThePageToTheBrowserAndStaysOpen) {
+TEST_F(WinePlayerTest, VisitSiteHandsThePageToTheBrowserStaysOpenAndLeavesEnterToOk) {
   std::remove(Session::Get().browserLog().c_str());
   WineProgram program("about visit site", PlayerPath(), {"/c"});
   ASSERT_TRUE(program.Start());
@@ -544,15 +540,17 @@ TEST_F(WinePlayerTest, VisitSiteHandsThePageToTheBrowserAndStaysOpen) {
   EXPECT_TRUE(program.running()) << Where(program);
   EXPECT_FALSE(FindWindows(Screen(), kAboutTitle).empty()) << "Visit Site closed the dialog" << Where(program);
 
-  // Again: each press opens the page again.
+  // Again: each press opens the page again. The focus went back to OK, so Tab goes to Visit Site.
+  ASSERT_TRUE(PressUntilFocusMoves(program, "Tab", 5)) << Where(program);
   ASSERT_TRUE(Xdotool(Screen(), {"key", "space"}));
   PollUntil(10, [&] { return browserLog() == once + once; });
   EXPECT_EQ(browserLog(), once + once) << Where(program);
 
-  ASSERT_TRUE(PressUntilFocusMoves(program, "Tab", 5)) << Where(program);
+  // Enter presses OK, the default button again, not Visit Site.
   ASSERT_TRUE(Xdotool(Screen(), {"key", "Return"}));
-  ASSERT_TRUE(program.WaitForExit(5)) << "OK did not end the program" << Where(program);
+  ASSERT_TRUE(program.WaitForExit(5)) << "Enter did not end the program" << Where(program);
   EXPECT_EQ(program.exitCode(), 0) << Where(program);
+  EXPECT_EQ(browserLog(), once + once) << "Enter opened the page again" << Where(program);
 }
 
 // ---- The show

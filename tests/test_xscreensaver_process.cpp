@@ -272,6 +272,30 @@ TEST_P(PreviewProcessTest, DrawsTheFittedShowIntoTheWindowAndEndsOnSigterm) {
   EXPECT_EQ(height, w.height);
 }
 
+// A settings dialog can take its preview window away before it ends the player: the show then ends as
+// when its window is closed, with exit code 0 (not Xlib's exit on the error).
+TEST(PreviewWindowProcessTest, TheWindowGoingEndsTheShowWithExitCodeZero) {
+  std::string dir = testsupport::ScratchDirectory("preview");
+  ASSERT_FALSE(dir.empty());
+  TestShow show;
+  ASSERT_TRUE(MakeShow(dir, show));
+  testsupport::XServer x;
+  ASSERT_EQ(x.Start(), "");
+  testsupport::TestWindow window;
+  ASSERT_TRUE(window.Open(x, 0, 0, 150, 100));
+  testsupport::ChildProcess player;
+  ASSERT_TRUE(player.Start({show.path, "--window-id", window.IdText()},
+                           testsupport::MergedEnvironment(
+                               {"DISPLAY=" + x.display(), "XSCREENSAVER_WINDOW", "QB_HOST_SCREEN", "QB_HOST_FRAMES"})));
+  Screenshot shot;
+  ASSERT_TRUE(testsupport::WaitForScreenshot(x, 30, shot, [&](const Screenshot& s) {
+    return s.At(75, 50) != 0xFFFFFF;
+  })) << "the player did not draw into the window";
+  window.Close();
+  EXPECT_TRUE(player.WaitForExit(10)) << "the show goes on without its window";
+  EXPECT_EQ(player.ExitCode(), 0);
+}
+
 // 150 x 100 as XScreenSaver's settings have it: 133 x 100 of frame between bars; a tall one: bars above and below.
 INSTANTIATE_TEST_SUITE_P(Table, PreviewProcessTest,
                          ::testing::Values(PreviewWindow{"Settings150x100", 150, 100, 8, 0, 133, 100},

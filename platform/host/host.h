@@ -33,6 +33,10 @@ bool WindowExists(HWND window);
 void DeliverInput(const InputEvent& event);
 void RequestScreenWindowClose();
 
+// dialog.cpp: SendMessageA to a running dialog, answered as the dialog manager answers it; false when
+// the handle is no dialog's.
+bool SendToDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
 // testing.cpp: the DirectDraw calls as tests see them. Injected counts the call and gives true with
 // the result a test queued for it (the call then does nothing else); DirectDrawRecord holds
 // the arguments that tests read back.

@@ -374,6 +374,13 @@ BOOL WINAPI WaitMessage() {
   return TRUE;
 }
 
+// Calls the window's procedure at once and gives its result; a dialog's goes to the dialog manager.
+LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (host::SendToDialog(window, message, wParam, lParam, &result)) return result;
+  return host::Send(window, message, wParam, lParam);
+}
+
 BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (window && !Find(window)) return FALSE;
   Post(window, message, wParam, lParam);

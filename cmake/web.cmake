@@ -68,6 +68,19 @@ foreach(line ${_font_lines})
   list(APPEND _page_files ${QB_PAGE_DIR}/fonts/${name})
 endforeach()
 
+# The fonts' copyright files, from the packages that install them, and FreeType's licence.
+foreach(package fonts-liberation2 fonts-liberation fonts-comic-neue)
+  add_custom_command(OUTPUT ${QB_PAGE_DIR}/fonts/${package}.copyright
+    COMMAND ${CMAKE_COMMAND} -E copy /usr/share/doc/${package}/copyright ${QB_PAGE_DIR}/fonts/${package}.copyright
+    DEPENDS /usr/share/doc/${package}/copyright VERBATIM)
+  list(APPEND _page_files ${QB_PAGE_DIR}/fonts/${package}.copyright)
+endforeach()
+add_custom_command(OUTPUT ${QB_PAGE_DIR}/freetype-licence.txt
+  COMMAND ${CMAKE_COMMAND} -E cat ${_freetype}/source/LICENSE.TXT ${_freetype}/source/docs/FTL.TXT
+          > ${QB_PAGE_DIR}/freetype-licence.txt
+  DEPENDS freetype_web)
+list(APPEND _page_files ${QB_PAGE_DIR}/freetype-licence.txt)
+
 add_custom_target(page ALL DEPENDS ${_page_files}
   COMMAND ${CMAKE_COMMAND} -DINPUT=${QB_WEB_DEMO_SHOW} -DOUTPUT=${QB_PAGE_DIR}/demo-show.scr
           -P ${CMAKE_SOURCE_DIR}/cmake/copy_if_present.cmake

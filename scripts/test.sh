@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
-# Runs every test: set-up, both builds, the host tests (with the Windows player under Wine),
-# the unit and process tests under the sanitizers, and a short fuzzing run.
+# Runs every test: set-up, both builds and the web page, the host tests (with the Windows player under
+# Wine and the page in Chromium), the unit and process tests under the sanitizers, and a short fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh windows host sanitize
+scripts/web.sh
 jobs=$(nproc)
 summary=$(mktemp)
 trap 'rm -f "$summary"' EXIT
 
 status=0
-echo "== host tests (including the Windows player under Wine)"
+echo "== host tests (including the Windows player under Wine and the web page in Chromium)"
 ctest --preset host -j "$jobs" | tee -a "$summary" || status=1
 echo "== unit and process tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-ctest --preset sanitize -j "$jobs" -LE wine | tee -a "$summary" || status=1
+ctest --preset sanitize -j "$jobs" -LE 'wine|browser' | tee -a "$summary" || status=1
 echo "== fuzzing the show file reader, decoder and palette loader"
 if scripts/fuzz.sh "${QB_FUZZ_SECONDS:-60}"; then fuzz=passed; else fuzz=failed; status=1; fi
 

@@ -174,6 +174,8 @@ mergeInto(LibraryManager.library, {
     box.width = width;
     box.height = height;
     box.className = 'qb-box';
+    // Out of the page's flow from the start, so that it never moves the screen it is placed on.
+    box.style.position = 'absolute';
     box.setAttribute('role', 'dialog');
     box.setAttribute('aria-label', UTF8ToString(caption) || UTF8ToString(text));
     // Placed on the screen's pixels, at the screen's scale: centred, or at its top-left corner.
@@ -184,7 +186,6 @@ mergeInto(LibraryManager.library, {
       var scale = r.width / (screen ? screen.width : QB.mode[0]);
       var left = centred ? (r.width - width * scale) / 2 : 0;
       var top = centred ? (r.height - height * scale) / 2 : 0;
-      box.style.position = 'absolute';
       box.style.left = (r.left - p.left + left) + 'px';
       box.style.top = (r.top - p.top + top) + 'px';
       box.style.width = (width * scale) + 'px';

@@ -74,3 +74,41 @@ test('the page starts again after a show has ended', async () => {
     await page.close();
   }
 });
+
+const demoShow = path.join(env.binary, 'demo-show.scr');
+const starts = [
+  { name: 'chosen with the file picker', start: async (page) => (await page.$('#file')).uploadFile(demoShow) },
+  { name: 'dropped on the page', start: (page) => page.evaluate((bytes) => {
+    const data = new DataTransfer();
+    data.items.add(new File([new Uint8Array(bytes)], 'demo-show.scr'));
+    document.getElementById('drop').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true }));
+  }, [...readFileSync(demoShow)]) },
+];
+for (const s of starts) {
+  test(`a show ${s.name} plays`, async () => {
+    const page = await session.open('');
+    try {
+      await s.start(page);
+      await waitForFrames(page, 10);
+      await page.keyboard.press('KeyQ');
+      assert.equal((await waitForEnd(page)).exitCode, 0);
+    } finally {
+      await page.close();
+    }
+  });
+}
+
+test('with Full screen ticked the show plays full screen, and leaving full screen ends it', async () => {
+  const page = await session.open('');
+  try {
+    await page.click('#demo');
+    await waitForFrames(page, 10);
+    assert.equal(await page.evaluate(() => document.fullscreenElement?.id), 'screen');
+    await page.evaluate(() => document.exitFullscreen());
+    const state = await waitForEnd(page);
+    assert.equal(state.exitCode, 0);
+    assert.equal(await page.evaluate(() => document.fullscreenElement), null);
+  } finally {
+    await page.close();
+  }
+});

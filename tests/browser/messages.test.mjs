@@ -70,21 +70,25 @@ for (const c of cases) {
 }
 
 test('the About box says who made the saver, and Visit Site opens the product\'s page', async () => {
-  const page = await session.open('');
+  // At twice the screen's size: the box is scaled with the screen, and clicks land on its pixels.
+  const page = await session.open('', { width: 1280, height: 960 });
   try {
     await page.click('#about');
     await waitForPage(page, () => document.querySelector('.qb-box') !== null);
     const box = await boxNow(page);
     assert.equal(box.label, 'The QuillbrookAnimator');
     assert.match(box.said, /created using[\s\S]*http:\/\/www\.quillbrook\.example/);
+    assert.deepEqual([box.left, box.top], [0, 0], 'at the screen\'s top-left corner');
     // OK has the focus first; Tab moves it to Visit Site.
     await page.keyboard.press('Tab');
     await page.keyboard.press('Enter');
     await waitForPage(page, () => window.opened.length > 0);
     assert.deepEqual(await page.evaluate(() => window.opened), ['http://www.quillbrook.example/link']);
     assert.notEqual(await page.$('.qb-box'), null, 'the box stays up');
-    await page.keyboard.press('Tab');
-    await page.keyboard.press('Enter');
+    // OK, clicked: the dialog's 188 x 106 units are the client area, OK's centre at (61, 85) units.
+    const unitX = (box.width - 2 * 3) / 188;
+    const unitY = (box.height - 22 - 3) / 106;
+    await page.mouse.click(box.left + (3 + 61 * unitX) * box.scale, box.top + (22 + 85 * unitY) * box.scale);
     const state = await waitForEnd(page);
     assert.equal(state.exitCode, 0);
   } finally {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/host/screen.h"
+#include "platform/host/x_connection.h"
 
 namespace host {
 namespace {
@@ -91,15 +92,27 @@ class SdlScreen final : public Screen {
     view_ = {clientX, clientY, clientWidth, clientHeight};
     Uint32 flags = (bordered ? 0 : SDL_WINDOW_BORDERLESS) | (topmost ? SDL_WINDOW_ALWAYS_ON_TOP : 0);
     window_ = SDL_CreateWindow(title, clientX, clientY, clientWidth, clientHeight, flags);
-    if (!window_) return;
+    if (!window_) {
+      fprintf(stderr, "host: no window for \"%s\": %s\n", title, SDL_GetError());
+      return;
+    }
+    WatchXConnection(window_);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) fprintf(stderr, "host: nothing can draw in \"%s\": %s\n", title, SDL_GetError());
     SDL_RendererInfo info;
     vsync_ = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     SDL_ShowCursor(cursorVisible_ ? SDL_ENABLE : SDL_DISABLE);
   }
 
   void CloseWindow() override {
+    // With the X server gone the window has gone with it; SDL's own close would wait for ever for the
+    // server to confirm it.
+    if (XConnectionLost()) {
+      texture_ = nullptr;
+      renderer_ = nullptr;
+      window_ = nullptr;
+    }
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -113,14 +126,17 @@ class SdlScreen final : public Screen {
     fullScreen_ = true;
     modeWidth_ = width;
     modeHeight_ = height;
-    if (window_) {
-      // Sized to the monitor first: without a window manager the full-screen request alone leaves the
-      // window as it was while SDL draws as if it covered the monitor.
-      int w = 0, h = 0;
-      DesktopSize(&w, &h);
-      SDL_SetWindowPosition(window_, 0, 0);
-      SDL_SetWindowSize(window_, w, h);
-      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Without a window (its cause is on stderr already) there is nothing to show the mode in.
+    if (!window_) return false;
+    // Sized to the monitor first: without a window manager the full-screen request alone leaves the
+    // window as it was while SDL draws as if it covered the monitor.
+    int w = 0, h = 0;
+    DesktopSize(&w, &h);
+    SDL_SetWindowPosition(window_, 0, 0);
+    SDL_SetWindowSize(window_, w, h);
+    if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      fprintf(stderr, "host: the %d x %d mode cannot be set: %s\n", width, height, SDL_GetError());
+      return false;
     }
     // The mode's pixels fill the monitor as far as the aspect allows, without blurring.
     if (renderer_) SDL_RenderSetLogicalSize(renderer_, width, height);
@@ -134,7 +150,7 @@ class SdlScreen final : public Screen {
   }
 
   void Present(const BYTE* pixels, LONG pitch, int width, int height, const PALETTEENTRY* palette, bool wait) override {
-    if (!renderer_) return;
+    if (!renderer_ || XConnectionLost()) return;
     if (width != textureWidth_ || height != textureHeight_) {
       if (texture_) SDL_DestroyTexture(texture_);
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
@@ -172,6 +188,12 @@ class SdlScreen final : public Screen {
     if (g_endSignal) {
       g_endSignal = 0;
       sink(InputEvent{InputEvent::CloseRequest});
+    }
+    // The X server has gone: the show ends as when its window is closed.
+    if (XConnectionLost()) {
+      if (!lostTold_) sink(InputEvent{InputEvent::CloseRequest});
+      lostTold_ = true;
+      return;
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -241,6 +263,7 @@ class SdlScreen final : public Screen {
       return false;
     }
     boxId_ = SDL_GetWindowID(box_);
+    WatchXConnection(box_);
     // The box is drawn in software: an accelerated framebuffer would have SDL create the X window
     // anew under a new id, after it has been shown (and found by its name). The setting is read only
     // when the window's surface is made, and is given back at once.
@@ -279,6 +302,7 @@ class SdlScreen final : public Screen {
       CatchEndSignals(false);
       raise(signal);
     }
+    if (XConnectionLost()) return false;
     SDL_Event e;
     // Polled, not waited for: SDL's wait wakes itself through an event sent to the window on a
     // second X connection, which can arrive after the window has gone, and an X error ends the
@@ -323,6 +347,7 @@ class SdlScreen final : public Screen {
   }
 
   void CloseBox() override {
+    if (XConnectionLost()) box_ = nullptr;  // gone with the server, as the saver's window
     if (boxPixels_) SDL_FreeSurface(boxPixels_);
     if (box_) SDL_DestroyWindow(box_);
     boxPixels_ = nullptr;
@@ -334,6 +359,8 @@ class SdlScreen final : public Screen {
     CloseBox();
     CloseWindow();
     CatchEndSignals(false);
+    // With the X server gone, SDL's farewell to it would only meet the lost connection again.
+    if (XConnectionLost()) return;
     // When nothing else of SDL is in use any more, SDL ends altogether, which also closes its
     // session-bus connection.
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -433,6 +460,7 @@ class SdlScreen final : public Screen {
   Uint32 boxId_ = 0;
   SDL_Surface* boxPixels_ = nullptr;  // the box as last shown, in its own colours
   bool boxShown_ = false;
+  bool lostTold_ = false;
 };
 
 // SDL's drivers that open windows nobody sees; with only these there is no screen.

@@ -9,6 +9,7 @@ packages=(
   g++-mingw-w64-i686-win32 binutils-mingw-w64-i686
   clang libclang-rt-14-dev
   xvfb xdotool x11-apps x11-utils xfonts-base
+  xscreensaver xscreensaver-data
   fonts-liberation fonts-liberation2 fonts-comic-neue
   wine wine32:i386
   imagemagick

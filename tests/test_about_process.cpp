@@ -253,22 +253,45 @@ INSTANTIATE_TEST_SUITE_P(Switches, ConfigureMode,
                          ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"/c"},
                                            std::vector<std::string>{"/c:123"}, std::vector<std::string>{"/P"}));
 
-TEST_F(AboutProcess, EscAltF4AndTheCloseButtonLeaveItOpenVisitSiteOpensThePage) {
+// Escape, Alt+F4 and the caption's close button end the box as OK does.
+class CancelInput : public AboutProcess, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CancelInput, EndsTheBoxWithZero) {
   StartPlayer({"/c"});
   std::string window = WaitForDialog();
   ASSERT_FALSE(window.empty()) << "no About box appeared: " << PlayerOutput() << lastSearch << Windows();
   Geometry g = WindowGeometry(window);
   ASSERT_GT(g.width, 40);
-  Xdotool({"key", "Escape", "alt+F4"});
-  // The close button at the caption's right end.
-  Xdotool({"mousemove", "--window", window, std::to_string(g.width - 13), "12", "click", "1"});
-  // Still open: Tab moves the focus to Visit Site and Space presses it.
+  std::string input = GetParam();
+  if (input == "close button")  // at the caption's right end
+    Xdotool({"mousemove", "--window", window, std::to_string(g.width - 13), "12", "click", "1"});
+  else
+    Xdotool({"key", input});
+  EXPECT_EQ(WaitForExit(player, 10), 0) << input << " did not end it: " << PlayerOutput();
+  player = -1;
+  EXPECT_TRUE(testsupport::RecordedBrowserCalls(browser).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, CancelInput, ::testing::Values("Escape", "alt+F4", "close button"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name;
+                           for (const char* c = info.param; *c; c++)
+                             if (isalnum((unsigned char)*c)) name += *c;
+                           return name;
+                         });
+
+TEST_F(AboutProcess, VisitSiteOpensThePageAndLeavesEnterToOk) {
+  StartPlayer({"/c"});
+  std::string window = WaitForDialog();
+  ASSERT_FALSE(window.empty()) << "no About box appeared: " << PlayerOutput() << lastSearch << Windows();
+  // Tab moves the focus to Visit Site and Space presses it.
   Xdotool({"key", "Tab", "space"});
   auto calls = testsupport::WaitForBrowserCalls(browser, 1);
-  ASSERT_EQ(calls.size(), 1u) << "the dialog did not survive Esc, Alt+F4 and the close button";
+  ASSERT_EQ(calls.size(), 1u) << PlayerOutput();
   EXPECT_EQ(calls[0], std::vector<std::string>{QB_SITE_PAGE});
   EXPECT_TRUE(StillRunning(player)) << "Visit Site must leave the dialog open";
-  Xdotool({"key", "Tab", "Return"});
+  // The focus is back on OK: Enter ends the box instead of opening the page again.
+  Xdotool({"key", "Return"});
   EXPECT_EQ(WaitForExit(player, 10), 0) << PlayerOutput();
   player = -1;
   EXPECT_EQ(testsupport::RecordedBrowserCalls(browser).size(), 1u);

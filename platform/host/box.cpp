@@ -2,6 +2,7 @@
 #include "platform/host/box.h"
 
 #include "platform/host/dc.h"
+#include "platform/host/display_mode.h"
 #include "platform/host/fixed_font.h"
 #include "platform/host/screen.h"
 #include "platform/host/testing.h"
@@ -97,26 +98,46 @@ void Text(Canvas& c, const BoxFont& font, int x, int y, const std::string& text,
   TextOutA(dc, x, y, text.c_str(), (int)text.size());
 }
 
-// What the box's input is doing: the focused control and a button held down by the mouse.
+// What the box's input is doing: the focused control, the button drawn as the default one, and a
+// button held down by the mouse.
 struct State {
   const Box* box = nullptr;
-  int focus = -1;    // index of the focused control, -1: none
-  int pressed = -1;  // index of the button the mouse holds, kPressedClose, or -1
+  int focus = -1;          // index of the focused control, -1: none
+  int defaultButton = -1;  // index of the button in the default style (the dark frame), -1: none
+  int pressed = -1;        // index of the button the mouse holds, kPressedClose, or -1
   bool pressedInside = false;
   static constexpr int kPressedClose = -2;
 };
+
+// The boxes running, innermost last: where a dialog's focus requests go.
+std::vector<State*> g_running;
 
 bool IsButton(const Box& box, int index) {
   return index >= 0 && index < (int)box.controls.size() && box.controls[index].kind == BoxControl::kButton &&
          box.controls[index].visible;
 }
 
-// The push button that Enter presses: the focused one, else the template's default button.
-int EffectiveDefault(const State& s) {
-  if (IsButton(*s.box, s.focus)) return s.focus;
-  for (size_t i = 0; i < s.box->controls.size(); i++)
-    if (IsButton(*s.box, (int)i) && s.box->controls[i].defaultButton) return (int)i;
+// The template's default push button (the dialog's default identifier), or -1.
+int TemplateDefault(const Box& box) {
+  for (size_t i = 0; i < box.controls.size(); i++)
+    if (IsButton(box, (int)i) && box.controls[i].defaultButton) return (int)i;
   return -1;
+}
+
+// The push button that Enter presses: the focused one when it is in the default style, else the
+// template's default. As measured with the dialog manager of Wine: moving the focus by keyboard
+// (Tab, or the dialog's own focus requests) takes the default style along to a push button and
+// gives it back to the template's default on any other control; a mouse click moves the focus only,
+// so that after clicking a button Enter still presses the default one.
+int EffectiveDefault(const State& s) {
+  if (IsButton(*s.box, s.focus) && s.focus == s.defaultButton) return s.focus;
+  return TemplateDefault(*s.box);
+}
+
+// The focus moved by the dialog manager, the default style with it.
+void SetDialogFocus(State& s, int index) {
+  s.focus = index;
+  s.defaultButton = IsButton(*s.box, index) ? index : TemplateDefault(*s.box);
 }
 
 HWND ControlHandle(const Box& box, int index) { return (HWND)(void*)&box.controls[index]; }
@@ -135,7 +156,7 @@ void DrawButton(Canvas& c, const BoxFont& font, const State& s, int index, int d
   const BoxControl& control = s.box->controls[index];
   RECT r = Offset(control.rect, dx, dy);
   RECT face = r;
-  if (EffectiveDefault(s) == index) {
+  if (s.defaultButton == index) {
     Edge(c, face, kBlack, kBlack);
     face = Inset(face, 1);
   }
@@ -210,7 +231,7 @@ void MoveFocus(State& s, bool backwards) {
     at = backwards ? (at <= 0 ? count - 1 : at - 1) : (at + 1) % count;
     const BoxControl& control = s.box->controls[at];
     if (control.tabStop && control.visible) {
-      s.focus = at;
+      SetDialogFocus(s, at);
       return;
     }
   }
@@ -391,9 +412,14 @@ bool RunBox(const Box& box, const BoxFont& font, const std::function<void(int, H
 
   State s;
   s.box = &box;
+  s.defaultButton = TemplateDefault(box);
   // The dialog manager gives the focus to the first control that takes it when the box comes up.
   MoveFocus(s, false);
   if (ended()) return true;
+  g_running.push_back(&s);
+  struct Running {
+    ~Running() { g_running.pop_back(); }
+  } running;
   Screen* screen = GetScreen();
   int width = box.clientWidth + 2 * kFrame;
   int height = box.clientHeight + kClientTop + kFrame;
@@ -414,11 +440,35 @@ bool RunBox(const Box& box, const BoxFont& font, const std::function<void(int, H
       Handle(s, width, e, command, present);
     });
     if (!more) break;
+    // SIGTERM closes a box as its close button does; a show behind it then ends through its own close.
+    if (TerminationRequested()) {
+      command(IDCANCEL, nullptr);
+      break;
+    }
     if (acted && !ended()) present();
   }
   screen->CloseBox();
   CloseBoxFont(&captionFont);
   return ended();
+}
+
+HWND BoxControlHandle(const Box& box, int id) {
+  for (size_t i = 0; i < box.controls.size(); i++)
+    if (box.controls[i].id == id) return ControlHandle(box, (int)i);
+  return NULL;
+}
+
+void NextBoxControl(const Box& box, WPARAM wParam, bool byHandle) {
+  for (State* s : g_running) {
+    if (s->box != &box) continue;
+    if (!byHandle) {
+      MoveFocus(*s, wParam != 0);
+      return;
+    }
+    for (size_t i = 0; i < box.controls.size(); i++)
+      if ((WPARAM)ControlHandle(box, (int)i) == wParam && box.controls[i].visible) SetDialogFocus(*s, (int)i);
+    return;
+  }
 }
 
 }  // namespace host

@@ -59,4 +59,11 @@ int DialogUnitsToPixels(int units, int baseUnit, int unitsPerBase);
 bool RunBox(const Box& box, const BoxFont& font, const std::function<void(int, HWND)>& command,
             const std::function<bool()>& ended);
 
+// The handle of the box's control with this identifier (GetDlgItem), or null.
+HWND BoxControlHandle(const Box& box, int id);
+// WM_NEXTDLGCTL while the box runs: the focus moves to the control whose handle wParam is (byHandle),
+// else to the next tab stop (the previous one when wParam is non-zero), as the dialog manager moves
+// it: the default style goes along to a push button.
+void NextBoxControl(const Box& box, WPARAM wParam, bool byHandle);
+
 }  // namespace host

@@ -1,4 +1,5 @@
 // Host program entry: forms the command line as Windows does, calls WinMain and gives the screen back.
+#include "platform/host/display_mode.h"
 #include "platform/host/host.h"
 #include "platform/host/screen.h"
 #include "platform/win32.h"
@@ -6,6 +7,7 @@
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR arguments, int show);
 
 int main(int argc, char** argv) {
+  host::InstallTerminationHandler();
   host::SetProcessCommandLine(argc, argv);
   LPSTR arguments = const_cast<LPSTR>(host::ArgumentText(GetCommandLineA()));
   static int moduleAnchor;

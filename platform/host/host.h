@@ -14,7 +14,8 @@ struct InputEvent;
 // program name (quoted or not) and without the blanks and control characters after it.
 const char* ArgumentText(const char* wholeLine);
 
-// Sets GetCommandLineA's text from the process's own path and arguments, as Windows forms it.
+// Sets GetCommandLineA's text from the process's own path and arguments, as Windows forms it, once
+// the display-mode conventions are taken out (display_mode.h).
 void SetProcessCommandLine(int argc, char** argv);
 
 // A Windows file name as a host path: backslashes become slashes and trailing blanks go.
@@ -27,6 +28,10 @@ std::string WindowsPath(const std::string& hostPath);
 bool WindowExists(HWND window);
 void DeliverInput(const InputEvent& event);
 void RequestScreenWindowClose();
+
+// dialog.cpp: SendMessageA to a running dialog, answered as the dialog manager answers it; false when
+// the handle is no dialog's.
+bool SendToDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
 // testing.cpp: the DirectDraw calls as tests see them. Injected counts the call and gives true with
 // the result a test queued for it (the call then does nothing else); DirectDrawRecord holds

@@ -5,7 +5,9 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "platform/host/display_mode.h"
 #include "platform/host/host.h"
 #include "platform/host/testing.h"
 
@@ -56,8 +58,10 @@ void SetProcessCommandLine(int argc, char** argv) {
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   std::string own = n > 0 ? std::string(self, (size_t)n) : std::string(argc > 0 ? argv[0] : "");
   g_commandLine = "\"" + WindowsPath(own) + "\"";
-  for (int i = 1; i < argc; i++) {
-    std::string arg = argv[i];
+  HostArguments arguments = ReadHostArguments(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
+                                              getenv("XSCREENSAVER_WINDOW"));
+  SetSaverTarget(arguments.target);
+  for (const std::string& arg : arguments.system) {
     bool quote = arg.empty() || arg.find_first_of(" \t") != std::string::npos;
     g_commandLine += quote ? " \"" + arg + "\"" : " " + arg;
   }
@@ -70,9 +74,7 @@ void SetCommandLine(const char* wholeLine) {
   g_testCommandLineSet = wholeLine != nullptr;
   g_testCommandLine = wholeLine ? wholeLine : "";
 }
-void SetSystemDirectory(const char* directory) {
-  g_systemDirectory = directory ? directory : QB_HOST_SYSTEM_DIR;
-}
+void SetSystemDirectory(const char* directory) { g_systemDirectory = directory ? directory : QB_HOST_SYSTEM_DIR; }
 }  // namespace host::testing
 
 LPSTR WINAPI GetCommandLineA() {

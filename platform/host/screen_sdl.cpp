@@ -1,5 +1,6 @@
 // Host screen backend on SDL2: a real window, full screen when the mode is set, paced like the retrace.
 #include <SDL.h>
+#include <X11/Xlib.h>
 
 #include <csignal>
 #include <cstdio>
@@ -7,17 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/display_mode.h"
 #include "platform/host/screen.h"
 #include "platform/host/x_connection.h"
 
 namespace host {
 namespace {
 
-// SIGTERM and SIGINT as they come: the show ends as when its window is closed (as SDL's own handlers
-// would have it), while a box ends with the process, as any program does. SDL's handlers are left
-// out, because a quit event they post is one that a box cannot tell from its window being closed.
+// SIGINT as it comes: the show ends as when its window is closed (as SDL's own handlers would have it),
+// while a box ends with the process, as any program does. SIGTERM, the end of a display mode, is
+// display_mode.cpp's (installed first, so left alone here). SDL's handlers are left out, because a quit event they post
+// is one that a box cannot tell from its window being closed.
 volatile sig_atomic_t g_endSignal = 0;
-const int kEndSignals[] = {SIGTERM, SIGINT};
+const int kEndSignals[] = {SIGINT};
 
 void NoteEndSignal(int signal) { g_endSignal = signal; }
 
@@ -90,6 +93,11 @@ class SdlScreen final : public Screen {
                   bool topmost) override {
     CloseWindow();
     view_ = {clientX, clientY, clientWidth, clientHeight};
+    foreign_ = GetSaverTarget().given;
+    if (foreign_) {
+      AdoptSaverTarget();
+      return;
+    }
     Uint32 flags = (bordered ? 0 : SDL_WINDOW_BORDERLESS) | (topmost ? SDL_WINDOW_ALWAYS_ON_TOP : 0);
     window_ = SDL_CreateWindow(title, clientX, clientY, clientWidth, clientHeight, flags);
     if (!window_) {
@@ -128,15 +136,18 @@ class SdlScreen final : public Screen {
     modeHeight_ = height;
     // Without a window (its cause is on stderr already) there is nothing to show the mode in.
     if (!window_) return false;
-    // Sized to the monitor first: without a window manager the full-screen request alone leaves the
-    // window as it was while SDL draws as if it covered the monitor.
-    int w = 0, h = 0;
-    DesktopSize(&w, &h);
-    SDL_SetWindowPosition(window_, 0, 0);
-    SDL_SetWindowSize(window_, w, h);
-    if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-      fprintf(stderr, "host: the %d x %d mode cannot be set: %s\n", width, height, SDL_GetError());
-      return false;
+    // The framework's window keeps its size: the mode's pixels are only fitted into it.
+    if (!foreign_) {
+      // Sized to the monitor first: without a window manager the full-screen request alone leaves the
+      // window as it was while SDL draws as if it covered the monitor.
+      int w = 0, h = 0;
+      DesktopSize(&w, &h);
+      SDL_SetWindowPosition(window_, 0, 0);
+      SDL_SetWindowSize(window_, w, h);
+      if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        fprintf(stderr, "host: the %d x %d mode cannot be set: %s\n", width, height, SDL_GetError());
+        return false;
+      }
     }
     // The mode's pixels fill the monitor as far as the aspect allows, without blurring.
     if (renderer_) SDL_RenderSetLogicalSize(renderer_, width, height);
@@ -145,7 +156,7 @@ class SdlScreen final : public Screen {
 
   void RestoreMode() override {
     fullScreen_ = false;
-    if (window_) SDL_SetWindowFullscreen(window_, 0);
+    if (window_ && !foreign_) SDL_SetWindowFullscreen(window_, 0);
     if (renderer_) SDL_RenderSetLogicalSize(renderer_, 0, 0);
   }
 
@@ -181,7 +192,7 @@ class SdlScreen final : public Screen {
 
   void SetCursorVisible(bool visible) override {
     cursorVisible_ = visible;
-    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    if (!foreign_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);  // the framework's window has its own
   }
 
   void Pump(const InputSink& sink) override {
@@ -197,6 +208,8 @@ class SdlScreen final : public Screen {
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      // A display mode takes no input of its own: the framework watches the user and ends the mode.
+      if (foreign_ && e.type != SDL_QUIT) continue;
       InputEvent in{InputEvent::Motion};
       switch (e.type) {
         case SDL_MOUSEMOTION:
@@ -368,6 +381,39 @@ class SdlScreen final : public Screen {
   }
 
  private:
+  // A display mode draws into the framework's window, whatever its size and visual: through the
+  // window's framebuffer, which any X visual takes, never through a GL context of its own. Nothing
+  // of the window is changed, and closing leaves it to its owner.
+  void AdoptSaverTarget() {
+    const SaverTarget& target = GetSaverTarget();
+    unsigned long id = target.root ? RootWindowId() : target.id;
+    window_ = id ? SDL_CreateWindowFrom((const void*)(uintptr_t)id) : nullptr;
+    if (!window_) {
+      fprintf(stderr, "host: cannot draw into window 0x%lx: %s\n", id, id ? SDL_GetError() : "no such window");
+      return;
+    }
+    WatchXConnection(window_);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, SoftwareRendererIndex(), 0);
+    vsync_ = false;
+  }
+
+  static unsigned long RootWindowId() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 0;
+    unsigned long root = DefaultRootWindow(display);
+    XCloseDisplay(display);
+    return root;
+  }
+
+  static int SoftwareRendererIndex() {
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); i++) {
+      SDL_RendererInfo info;
+      if (SDL_GetRenderDriverInfo(i, &info) == 0 && strcmp(info.name, "software") == 0) return i;
+    }
+    return -1;
+  }
+
   // The one key map: SDL's key as the virtual key a window procedure or a box hears.
   static void Key(const SDL_KeyboardEvent& key, InputEvent* in) {
     in->kind = key.type == SDL_KEYDOWN ? InputEvent::KeyDown : InputEvent::KeyUp;
@@ -443,6 +489,7 @@ class SdlScreen final : public Screen {
   }
 
   SDL_Window* window_ = nullptr;
+  bool foreign_ = false;  // window_ is the framework's (a display mode)
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int textureWidth_ = 0, textureHeight_ = 0;

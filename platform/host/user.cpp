@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/host/dc.h"
+#include "platform/host/display_mode.h"
 #include "platform/host/host.h"
 #include "platform/host/screen.h"
 #include "platform/host/testing.h"
@@ -48,6 +49,7 @@ HCURSOR g_cursor = NULL;
 bool g_activateOnCreate = true;
 bool g_altAlone = false;  // Alt pressed with no other key since: its release opens the (absent) menu
 int g_waits = 0;
+bool g_terminationPosted = false;
 std::function<void(const MSG&)> g_dispatchObserver;
 DeviceContext g_screenDC;
 
@@ -118,6 +120,11 @@ void Activate(HWND handle, bool active) {
 
 void PumpScreen() {
   if (Screen* screen = GetScreen()) screen->Pump(DeliverInput);
+  // SIGTERM closes the saver window as a close request would, once; the show then ends as always.
+  if (TerminationRequested() && !g_terminationPosted && Find(g_screenWindow)) {
+    g_terminationPosted = true;
+    Post(g_screenWindow, WM_CLOSE, 0, 0);
+  }
 }
 
 bool Matches(const MSG& m, HWND window, UINT first, UINT last) {
@@ -278,6 +285,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD
                          (exStyle & WS_EX_TOPMOST) != 0);
     }
     g_screenWindow = handle;
+    NoteSaverWindow(true);
     Send(handle, WM_SHOWWINDOW, TRUE, 0);
     // A visible window takes the focus while it is being made, and hears of it at once.
     if (g_activateOnCreate && Find(handle)) Activate(handle, true);
@@ -294,6 +302,7 @@ BOOL WINAPI DestroyWindow(HWND window) {
   if (g_screenWindow == window) {
     if (Screen* screen = GetScreen()) screen->CloseWindow();
     g_screenWindow = NULL;
+    NoteSaverWindow(false);
   }
   // Messages still queued for it stay, and come to nothing when dispatched.
   g_windows.erase((uintptr_t)window);
@@ -363,6 +372,13 @@ BOOL WINAPI WaitMessage() {
   g_waits++;
   WaitForMessage();
   return TRUE;
+}
+
+// Calls the window's procedure at once and gives its result; a dialog's goes to the dialog manager.
+LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (host::SendToDialog(window, message, wParam, lParam, &result)) return result;
+  return host::Send(window, message, wParam, lParam);
 }
 
 BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -458,6 +474,8 @@ void ResetWindows() {
   g_quit = false;
   g_quitCode = 0;
   g_screenWindow = NULL;
+  NoteSaverWindow(false);
+  g_terminationPosted = false;
   g_cursor = NULL;
   g_activateOnCreate = true;
   g_altAlone = false;

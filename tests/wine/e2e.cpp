@@ -222,6 +222,16 @@ class WinePlayerTest : public ::testing::Test {
     return false;
   }
 
+  // Polls screenshots until the whole picture stands somewhere on the screen; the places found.
+  std::vector<SpriteAt> WaitForSprites(const std::string& label, const Picture& picture, int keyIndex, double seconds,
+                                       Screenshot& shot) {
+    std::vector<SpriteAt> sprites;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (sprites.empty() && std::chrono::steady_clock::now() < deadline)
+      if (Shot(label, shot)) sprites = FindSprites(shot, picture, keyIndex);
+    return sprites;
+  }
+
   // Starts the program, waits for its saver window and a first frame of the show.
   void StartShow(WineProgram& program, uint32_t background) {
     // The last frame of an earlier show stays on the screen until something repaints it; each
@@ -463,7 +473,7 @@ TEST_F(WinePlayerTest, DataFileBuildWithoutDataFileGivesTwoBoxes) {
 std::string SitePage() { return WindowsBuildSetting("QB_SITE_PAGE", QB_SITE_PAGE); }
 std::string SiteAddress() { return WindowsBuildSetting("QB_SITE_ADDRESS", QB_SITE_ADDRESS); }
 
-TEST_F(WinePlayerTest, AboutDialogStaysOnEscAndEndsOnEnter) {
+TEST_F(WinePlayerTest, AboutDialogEndsOnEscWithZero) {
   RunOptions options;
   options.debugChannels = "-all,+msgbox,+win,+dialog";
   WineProgram program("about /c", PlayerPath(), {"/c"}, options);
@@ -488,14 +498,10 @@ TEST_F(WinePlayerTest, AboutDialogStaysOnEscAndEndsOnEnter) {
     EXPECT_NE(log.find(control), std::string::npos) << "no control " << control << Where(program);
   EXPECT_NE(log.find("CAPTION L\"The QuillbrookAnimator\""), std::string::npos) << Where(program);
 
-  // Tab to Visit Site and back to OK, each move traced: the keys between them reach the dialog.
+  // A traced move of the focus: the keys after it reach the dialog. Esc (IDCANCEL) ends it as OK does.
   ASSERT_TRUE(PressUntilFocusMoves(program, "Tab", 10)) << "the dialog never took the keyboard" << Where(program);
   ASSERT_TRUE(Xdotool({"key", "Escape"}));
-  EXPECT_TRUE(program.KeepsRunning(0.7)) << "Esc ended the dialog" << Where(program);
-  EXPECT_FALSE(FindWindows(kAboutTitle).empty()) << "Esc closed the dialog" << Where(program);
-  ASSERT_TRUE(PressUntilFocusMoves(program, "Tab", 5)) << Where(program);
-  ASSERT_TRUE(Xdotool({"key", "Return"}));
-  ASSERT_TRUE(program.WaitForExit(5)) << "Enter (OK) did not end the program" << Where(program);
+  ASSERT_TRUE(program.WaitForExit(5)) << "Esc did not end the program" << Where(program);
   EXPECT_EQ(program.exitCode(), 0) << Where(program);
   EXPECT_TRUE(WaitForNoWindow(kAboutTitle, 5)) << Where(program);
 }
@@ -524,7 +530,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, WineConfigureTest,
                                            std::vector<std::string>{"/P"}, std::vector<std::string>{"/x"}),
                          ConfigureCaseName);
 
-TEST_F(WinePlayerTest, VisitSiteHandsThePageToTheBrowserAndStaysOpen) {
+TEST_F(WinePlayerTest, VisitSiteHandsThePageToTheBrowserStaysOpenAndLeavesEnterToOk) {
   std::remove(Session::Get().browserLog().c_str());
   WineProgram program("about visit site", PlayerPath(), {"/c"});
   ASSERT_TRUE(program.Start());
@@ -545,16 +551,18 @@ TEST_F(WinePlayerTest, VisitSiteHandsThePageToTheBrowserAndStaysOpen) {
   EXPECT_TRUE(program.running()) << Where(program);
   EXPECT_FALSE(FindWindows(kAboutTitle).empty()) << "Visit Site closed the dialog" << Where(program);
 
-  // Again: each press opens the page again.
+  // Again: each press opens the page again. The focus went back to OK, so Tab goes to Visit Site.
+  ASSERT_TRUE(PressUntilFocusMoves(program, "Tab", 5)) << Where(program);
   ASSERT_TRUE(Xdotool({"key", "space"}));
   deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (browserLog() != once + once && std::chrono::steady_clock::now() < deadline) program.KeepsRunning(0.05);
   EXPECT_EQ(browserLog(), once + once) << Where(program);
 
-  ASSERT_TRUE(PressUntilFocusMoves(program, "Tab", 5)) << Where(program);
+  // Enter presses OK, the default button again, not Visit Site.
   ASSERT_TRUE(Xdotool({"key", "Return"}));
-  ASSERT_TRUE(program.WaitForExit(5)) << "OK did not end the program" << Where(program);
+  ASSERT_TRUE(program.WaitForExit(5)) << "Enter did not end the program" << Where(program);
   EXPECT_EQ(program.exitCode(), 0) << Where(program);
+  EXPECT_EQ(browserLog(), once + once) << "Enter opened the page again" << Where(program);
 }
 
 // ---- The show
@@ -632,6 +640,28 @@ TEST_F(WinePlayerTest, ShowPlaysInTheTopmostSaverWindow) {
   }
   EXPECT_TRUE(moved) << "the sprites did not move" << Where(program);
 
+  ASSERT_TRUE(Xdotool({"key", "a"}));
+  ExpectEndsWithZero(program, 5, "a key press");
+}
+
+// The widest and tallest picture the header takes: drawn whole from its first frames, not refused
+// for passing the screen's right edge.
+TEST_F(WinePlayerTest, WidestPictureIsDrawnWholeOnTheScreen) {
+  PlayedShow show;
+  show.picture = ShowPicture(619, 479, show.palette, kKeyIndex, kMarkerIndex);
+  show.settings.image = {619, 479, kKeyIndex, 'g'};
+  show.settings.spriteCount = 1;
+  show.settings.message = "";
+  std::string path = MakeShow("widest.scr", show.settings, show.picture);
+  WineProgram program("widest picture", path, {"/s"});
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(WaitForWindow(kSaverTitle, 15)) << "no saver window appeared" << Where(program);
+  Screenshot shot;
+  std::vector<SpriteAt> sprites = WaitForSprites("widest", show.picture, kKeyIndex, 10, shot);
+  ASSERT_FALSE(sprites.empty()) << "the 619 x 479 picture is not whole on the screen" << Where(program);
+  EXPECT_LE(sprites[0].x + 619, 640) << Where(program);
+  EXPECT_GT(Share(shot, show.background()), 0.0) << "the background does not show beside it" << Where(program);
+  ASSERT_TRUE(program.WaitForFocus(0, 10)) << Where(program);
   ASSERT_TRUE(Xdotool({"key", "a"}));
   ExpectEndsWithZero(program, 5, "a key press");
 }
@@ -772,10 +802,7 @@ class WineDeliveredStyleShowTest : public WinePlayerTest {
     StartShow(program, Colour(picture.palette, 0));
     if (HasFatalFailure()) return;
     Screenshot shot;
-    std::vector<SpriteAt> sprites;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (sprites.empty() && std::chrono::steady_clock::now() < deadline)
-      if (Shot(name, shot)) sprites = FindSprites(shot, picture, 250);
+    std::vector<SpriteAt> sprites = WaitForSprites(name, picture, 250, 10, shot);
     EXPECT_FALSE(sprites.empty()) << "no whole sprite of the picture on the screen" << Where(program);
     ASSERT_TRUE(Xdotool({"key", "a"}));
     ExpectEndsWithZero(program, 5, "a key press");
@@ -809,10 +836,7 @@ TEST_F(WinePlayerTest, DataFileBuildPlaysTheShowBesideIt) {
   StartShow(program, show.background());
   if (HasFatalFailure()) return;
   Screenshot shot;
-  std::vector<SpriteAt> sprites;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (sprites.empty() && std::chrono::steady_clock::now() < deadline)
-    if (Shot("data-file", shot)) sprites = FindSprites(shot, show.picture, kKeyIndex);
+  std::vector<SpriteAt> sprites = WaitForSprites("data-file", show.picture, kKeyIndex, 10, shot);
   EXPECT_FALSE(sprites.empty()) << "no whole sprite of the picture on the screen" << Where(program);
   ASSERT_TRUE(Xdotool({"key", "a"}));
   ExpectEndsWithZero(program, 5, "a key press");

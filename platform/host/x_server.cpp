@@ -1,5 +1,5 @@
-// Host stand-in: Xlib's handling of a lost X connection, turned from an exit into a flag.
-#include "platform/host/x_connection.h"
+// Host stand-in: the X server below SDL: a lost connection turned from an exit into a flag, direct rendering.
+#include "platform/host/x_server.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -44,5 +44,15 @@ void WatchXConnection(SDL_Window* window) {
 }
 
 bool XConnectionLost() { return g_lost; }
+
+bool DirectRenderingOffered(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
+    return true;
+  int opcode, event, error;
+  return XQueryExtension(info.info.x11.display, "DRI3", &opcode, &event, &error) ||
+         XQueryExtension(info.info.x11.display, "DRI2", &opcode, &event, &error);
+}
 
 }  // namespace host

@@ -1,4 +1,4 @@
-// Host stand-in internals: the SDL screen's watch over its X connection, so that losing it ends the show.
+// Host stand-in internals: what the SDL screen asks of the X server itself, below SDL.
 #pragma once
 
 struct SDL_Window;
@@ -10,5 +10,9 @@ namespace host {
 // as when its window is closed. Windows of other video drivers are left alone.
 void WatchXConnection(SDL_Window* window);
 bool XConnectionLost();
+
+// Whether the X server of the window offers direct rendering (DRI2 or DRI3). Without it GL on that
+// server can only be a software rasteriser (Xvfb, Xvnc). True for windows not on X: no answer here.
+bool DirectRenderingOffered(SDL_Window* window);
 
 }  // namespace host

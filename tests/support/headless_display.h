@@ -26,6 +26,7 @@ inline void ResetHostPlatform() {
   host::testing::ResetDirectDraw();
   host::testing::SetFrameLimit(-1);
   host::testing::SetPresentObserver(nullptr);
+  host::testing::SetRefreshRate(host::testing::kHeadlessRefresh);
   g_saverWindow = NULL;
   g_active = 0;
   g_firstFrameDone = 0;

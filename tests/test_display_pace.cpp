@@ -8,17 +8,18 @@
 #include "display/display.h"
 #include "platform/host/testing.h"
 #include "tests/support/headless_display.h"
+#include "tests/support/system_state.h"
 
 namespace {
 
 class DisplayPace : public ::testing::Test {
  protected:
   void SetUp() override {
-    testsupport::ResetHostPlatform();
+    testsupport::ResetSystemState();
     window = testsupport::MakePlainWindow();
     ASSERT_NE(window, nullptr);
   }
-  void TearDown() override { testsupport::ResetHostPlatform(); }
+  void TearDown() override { testsupport::ResetSystemState(); }
 
   // Seconds that `presents` presents take after the first.
   static double Presents(int presents) {

@@ -1,9 +1,6 @@
 // The host player's pace as a process under Xvfb: a one-letter banner moving one pixel a frame, seen in
 // two screenshots some seconds apart, gives the frames a second (55 to 65 on a screen of unknown rate).
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +11,8 @@
 #include "tests/support/gif_maker.h"
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
+#include "tests/support/x_screenshot.h"
+#include "tests/support/x_server.h"
 #include "tools/show_writer.h"
 
 namespace {
@@ -23,47 +22,13 @@ using Clock = std::chrono::steady_clock;
 constexpr int kTextIndex = 230;
 constexpr int kBackgroundIndex = 200;
 
-uint32_t Colour(const std::vector<uint8_t>& palette, int index) {
-  return (uint32_t)palette[3 * index] << 16 | (uint32_t)palette[3 * index + 1] << 8 | palette[3 * index + 2];
-}
-
-// The display numbers this test may take: QB_TEST_DISPLAYS ("A-B"), else its own default range.
-void DisplayRange(int* first, int* last) {
-  *first = 50;
-  *last = 59;
-  const char* range = getenv("QB_TEST_DISPLAYS");
-  if (range && sscanf(range, "%d-%d", first, last) == 2 && *first <= *last) return;
-  *first = 50;
-  *last = 59;
-}
-
-// A process this test started, ended by its id at the end.
-struct Owned {
-  pid_t pid = -1;
-  ~Owned() { Stop(); }
-  void Stop() {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (waitpid(pid, nullptr, WNOHANG) == 0) {
-      if (Clock::now() >= deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    pid = -1;
-  }
-  bool Running() const { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
-};
-
 class PaceProcess : public ::testing::Test {
  protected:
   void SetUp() override {
     if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/xwd", X_OK) != 0) GTEST_SKIP() << "Xvfb and xwd";
     directory = testsupport::ScratchDirectory("pace-process");
     ASSERT_FALSE(directory.empty());
+    // Every entry a colour of its own, so that the text's colour shows only where the text is.
     palette.resize(768);
     for (int i = 0; i < 256; i++) {
       palette[3 * i] = (uint8_t)i;
@@ -72,37 +37,12 @@ class PaceProcess : public ::testing::Test {
     }
   }
 
-  // Starts an Xvfb of the given size on the first free number of the range; -displayfd answers once
-  // it is ready, and a server whose number is taken ends at once.
-  void StartScreen(const std::string& geometry) {
-    int first, last;
-    DisplayRange(&first, &last);
-    for (int number = first; number <= last && display.empty(); number++) {
-      int ready[2];
-      ASSERT_EQ(pipe(ready), 0);
-      server.pid = testsupport::StartProcess({"/usr/bin/Xvfb", ":" + std::to_string(number), "-screen", "0", geometry,
-                                              "-nolisten", "tcp", "-noreset", "-displayfd", std::to_string(ready[1])},
-                                             testsupport::MergedEnvironment({}), "", ready[1]);
-      close(ready[1]);
-      std::string answer;
-      pollfd p = {ready[0], POLLIN, 0};
-      auto deadline = Clock::now() + std::chrono::seconds(10);
-      while (answer.find('\n') == std::string::npos && Clock::now() < deadline) {
-        if (poll(&p, 1, 100) <= 0) continue;
-        char buffer[16];
-        ssize_t got = read(ready[0], buffer, sizeof buffer);
-        if (got <= 0) break;
-        answer.append(buffer, (size_t)got);
-      }
-      close(ready[0]);
-      if (answer.find('\n') != std::string::npos)
-        display = ":" + std::to_string(number);
-      else
-        server.Stop();
-    }
-    ASSERT_FALSE(display.empty()) << "no free display in " << first << "-" << last;
+  uint32_t TextColour() const {
+    return (uint32_t)palette[3 * kTextIndex] << 16 | (uint32_t)palette[3 * kTextIndex + 1] << 8 |
+           palette[3 * kTextIndex + 2];
   }
 
+  // Three sprites and a one-letter banner at the bottom, moving one pixel a frame.
   std::string WriteShow() {
     testsupport::Picture picture;
     picture.width = 64;
@@ -125,72 +65,61 @@ class PaceProcess : public ::testing::Test {
     return path;
   }
 
-  // The leftmost column of the text's colour in a screenshot, or -1; *at is when it was taken.
+  // The leftmost column of the text's colour on the screen, or -1; *at is when the screenshot was taken.
   int TextLeft(double* at, int* width) {
+    testsupport::Screenshot shot;
+    std::string error;
     auto before = Clock::now();
-    auto shot = testsupport::RunProcess({"/usr/bin/xwd", "-root", "-silent", "-display", display}, {}, 10);
+    bool ok = testsupport::TakeScreenshot(x, shot, error);
     auto after = Clock::now();
     *at = std::chrono::duration<double>(before.time_since_epoch() + (after - before) / 2).count();
-    const std::string& d = shot.out;
-    auto field = [&](int index) {
-      size_t p = (size_t)index * 4;
-      if (d.size() < p + 4) return 0u;
-      return (uint32_t)(unsigned char)d[p] << 24 | (uint32_t)(unsigned char)d[p + 1] << 16 |
-             (uint32_t)(unsigned char)d[p + 2] << 8 | (uint32_t)(unsigned char)d[p + 3];
-    };
-    uint32_t header = field(0), w = field(4), h = field(5), step = field(11) / 8, line = field(12), colours = field(19);
-    size_t start = header + (size_t)colours * 12;
-    if (step < 3 || step > 4 || d.size() < start + (size_t)line * h) return -1;
-    *width = (int)w;
-    uint32_t text = Colour(palette, kTextIndex);
+    if (!ok) return -1;
+    *width = shot.width;
     int left = -1;
-    for (uint32_t y = 0; y < h; y++)
-      for (uint32_t x = 0; x < w && (left < 0 || (int)x < left); x++) {
-        const unsigned char* p = (const unsigned char*)d.data() + start + (size_t)y * line + x * step;
-        if (((uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0]) == text) left = (int)x;
-      }
+    for (int py = 0; py < shot.height; py++)
+      for (int px = 0; px < shot.width && (left < 0 || px < left); px++)
+        if (shot.At(px, py) == TextColour()) left = px;
     return left;
   }
 
-  // Frames a second of a run on this screen: the banner's shift over about three seconds, in the
-  // mode's pixels (the screen shows the 640 x 480 mode scaled to its height).
-  double MeasuredRate(const std::vector<std::string>& environment, int screenHeight) {
+  // Frames a second of a run: the banner's shift over about three seconds, in the mode's pixels (the
+  // screen shows the 640 x 480 mode scaled to its height).
+  double MeasuredRate(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                      double scale) {
     std::string show = WriteShow();
     EXPECT_FALSE(show.empty());
-    std::vector<std::string> env = {"DISPLAY=" + display, "QB_HOST_SCREEN", "QB_HOST_FRAMES"};
+    std::vector<std::string> env = {"DISPLAY=" + x.display(), "QB_HOST_SCREEN", "QB_HOST_FRAMES"};
     env.insert(env.end(), environment.begin(), environment.end());
-    player.pid = testsupport::StartProcess({show, "/s"}, testsupport::MergedEnvironment(env));
-    EXPECT_GT(player.pid, 0);
-    double scale = screenHeight / 480.0;
+    std::vector<std::string> argv = {show};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    EXPECT_TRUE(player.Start(argv, testsupport::MergedEnvironment(env)));
     double t0 = 0, t1 = 0;
     int x0 = -1, width = 0;
-    // The letter comes in at the right edge; a first look once it is in, well away from the left.
+    // The letter comes in at the right edge; the first look once it is in, well away from the left.
     auto deadline = Clock::now() + std::chrono::seconds(15);
     while (!(x0 >= 0 && x0 >= width - 200 * scale) && Clock::now() < deadline && player.Running())
       x0 = TextLeft(&t0, &width);
     EXPECT_GE(x0, 0) << "no banner letter near the right edge";
     if (x0 < 0) return 0;
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    player.KeepsRunning(3.0);
     int x1 = TextLeft(&t1, &width);
     EXPECT_GE(x1, 0) << "no banner letter in the second screenshot";
-    EXPECT_TRUE(player.Running());
+    EXPECT_TRUE(player.Running()) << "the show ended by itself";
     player.Stop();
     double rate = (x0 - x1) / scale / (t1 - t0);
     RecordProperty("frames_a_second", std::to_string(rate));
-    fprintf(stderr, "frames a second: %.2f (%d -> %d in %.3f s)\n", rate, x0, x1, t1 - t0);
     return rate;
   }
 
   std::vector<uint8_t> palette;
   std::string directory;
-  std::string display;
-  Owned server;
-  Owned player;
+  testsupport::XServer x;
+  testsupport::ChildProcess player;
 };
 
 TEST_F(PaceProcess, ShowRunsAtTheRefreshRateOnTheDefaultPath) {
-  StartScreen("640x480x24");
-  double rate = MeasuredRate({}, 480);
+  ASSERT_EQ(x.Start(), "");
+  double rate = MeasuredRate({"/s"}, {}, 1.0);
   EXPECT_GE(rate, 55.0);
   EXPECT_LE(rate, 65.0);
 }
@@ -198,8 +127,8 @@ TEST_F(PaceProcess, ShowRunsAtTheRefreshRateOnTheDefaultPath) {
 // SDL's software framebuffer at 1920 x 1080: the scaled present takes long enough that the screen
 // backend's own pacing lets frames through early; the player's wait keeps the pace.
 TEST_F(PaceProcess, ShowRunsAtTheRefreshRateOnTheSoftwarePathAt1080p) {
-  StartScreen("1920x1080x24");
-  double rate = MeasuredRate({"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"}, 1080);
+  ASSERT_EQ(x.Start(1920, 1080), "");
+  double rate = MeasuredRate({"/s"}, {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"}, 1080 / 480.0);
   EXPECT_GE(rate, 55.0);
   EXPECT_LE(rate, 65.0);
 }

@@ -214,39 +214,52 @@ struct PreviewWindow {
   int contentX, contentY, contentWidth, contentHeight;  // the frame's part of the window, the rest black bars
 };
 
-class PreviewProcessTest : public ::testing::TestWithParam<PreviewWindow> {};
+// A show, an X screen and a window of the test's own at (left, top) for the player to draw into.
+class PreviewFixture {
+ protected:
+  // arguments: "ID" stands for the window's id. variable: the id in $XSCREENSAVER_WINDOW too.
+  void StartPreview(int left, int top, int width, int height, const std::vector<std::string>& arguments,
+                    bool variable) {
+    dir = testsupport::ScratchDirectory("preview");
+    ASSERT_FALSE(dir.empty());
+    ASSERT_TRUE(MakeShow(dir, show));
+    ASSERT_EQ(x.Start(), "");
+    ASSERT_TRUE(window.Open(x, left, top, width, height));
+    std::vector<std::string> argv = {show.path};
+    for (const std::string& a : arguments) argv.push_back(a == "ID" ? window.IdText() : a);
+    ASSERT_TRUE(player.Start(argv, testsupport::MergedEnvironment(
+                                       {"DISPLAY=" + x.display(),
+                                        variable ? "XSCREENSAVER_WINDOW=" + window.IdText() : "XSCREENSAVER_WINDOW",
+                                        "QB_HOST_SCREEN", "QB_HOST_FRAMES"})));
+  }
+  std::string dir;
+  TestShow show;
+  testsupport::XServer x;
+  testsupport::TestWindow window;
+  testsupport::ChildProcess player;
+};
+
+class PreviewProcessTest : public PreviewFixture, public ::testing::TestWithParam<PreviewWindow> {};
 
 // The settings' preview: the player draws into a small window of someone else's, letterboxed, and ends on
 // SIGTERM with exit code 0, leaving the window as it was.
 TEST_P(PreviewProcessTest, DrawsTheFittedShowIntoTheWindowAndEndsOnSigterm) {
-  std::string dir = testsupport::ScratchDirectory("preview");
-  ASSERT_FALSE(dir.empty());
-  TestShow show;
-  ASSERT_TRUE(MakeShow(dir, show));
-  testsupport::XServer x;
-  ASSERT_EQ(x.Start(), "");
-
   const PreviewWindow& w = GetParam();
   const int left = 40, top = 30;
-  testsupport::TestWindow window;
-  ASSERT_TRUE(window.Open(x, left, top, w.width, w.height));
-  std::string id = window.IdText();
-
-  testsupport::ChildProcess player;
-  ASSERT_TRUE(player.Start({show.path, "--root", "--window-id", id},
-                           testsupport::MergedEnvironment({"DISPLAY=" + x.display(), "XSCREENSAVER_WINDOW=" + id,
-                                                           "QB_HOST_SCREEN", "QB_HOST_FRAMES"})));
+  // As XScreenSaver's settings start it: the preview's window named twice.
+  StartPreview(left, top, w.width, w.height, {"--root", "--window-id", "ID"}, true);
+  if (HasFatalFailure()) return;
   // The bars are black, and the frame's part shows only the show's colours, the picture among them.
   auto fitted = [&](const Screenshot& s) {
     bool picture = false;
-    for (int y = 0; y < w.height; y++)
-      for (int x = 0; x < w.width; x++) {
-        uint32_t c = s.At(left + x, top + y);
-        bool inside =
-            x >= w.contentX && x < w.contentX + w.contentWidth && y >= w.contentY && y < w.contentY + w.contentHeight;
+    for (int py = 0; py < w.height; py++)
+      for (int px = 0; px < w.width; px++) {
+        uint32_t c = s.At(left + px, top + py);
+        bool inside = px >= w.contentX && px < w.contentX + w.contentWidth && py >= w.contentY &&
+                      py < w.contentY + w.contentHeight;
         // A scaler may round the frame's edge either way by a pixel.
-        bool edge = abs(x - w.contentX) <= 1 || abs(x - (w.contentX + w.contentWidth)) <= 1 ||
-                    abs(y - w.contentY) <= 1 || abs(y - (w.contentY + w.contentHeight)) <= 1;
+        bool edge = abs(px - w.contentX) <= 1 || abs(px - (w.contentX + w.contentWidth)) <= 1 ||
+                    abs(py - w.contentY) <= 1 || abs(py - (w.contentY + w.contentHeight)) <= 1;
         if (edge) continue;
         if (!inside && c != 0) return false;
         if (!inside) continue;
@@ -270,6 +283,22 @@ TEST_P(PreviewProcessTest, DrawsTheFittedShowIntoTheWindowAndEndsOnSigterm) {
   EXPECT_TRUE(window.Exists(&width, &height)) << "the window went with the player";
   EXPECT_EQ(width, w.width);
   EXPECT_EQ(height, w.height);
+}
+
+// A settings dialog can take its preview window away before it ends the player: the show then ends as
+// when its window is closed, with exit code 0 (not Xlib's exit on the error).
+class PreviewWindowProcessTest : public PreviewFixture, public ::testing::Test {};
+
+TEST_F(PreviewWindowProcessTest, TheWindowGoingEndsTheShowWithExitCodeZero) {
+  StartPreview(0, 0, 150, 100, {"--window-id", "ID"}, false);
+  if (HasFatalFailure()) return;
+  Screenshot shot;
+  ASSERT_TRUE(testsupport::WaitForScreenshot(x, 30, shot, [&](const Screenshot& s) {
+    return s.At(75, 50) != 0xFFFFFF;
+  })) << "the player did not draw into the window";
+  window.Close();
+  EXPECT_TRUE(player.WaitForExit(10)) << "the show goes on without its window";
+  EXPECT_EQ(player.ExitCode(), 0);
 }
 
 // 150 x 100 as XScreenSaver's settings have it: 133 x 100 of frame between bars; a tall one: bars above and below.

@@ -45,7 +45,7 @@ class CheckingBack final : public testsupport::FakeSurface {
   bool offscreen = false;
 };
 
-void Run(const Size& size, DWORD seed, long frames, Tally* tally) {
+void RunFrames(const Size& size, DWORD seed, long frames, Tally* tally) {
   scenetest::FakeDisplay display;
   scenetest::SetImage(size.w, size.h);
   g_showHeader.spriteCount = 20;
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   std::printf("%9s %15s %15s %15s %14s\n", "w x h", "frames past", "blits past", "blits clipped", "furthest x+w");
   for (const Size& size : kSizes) {
     Tally tally;
-    for (int s = 0; s < kSeeds; s++) Run(size, 1000u + 7919u * (DWORD)s, frames, &tally);
+    for (int s = 0; s < kSeeds; s++) RunFrames(size, 1000u + 7919u * (DWORD)s, frames, &tally);
     char name[16];
     std::snprintf(name, sizeof name, "%ldx%ld", (long)size.w, (long)size.h);
     std::printf("%9s %15ld %15ld %15ld %14ld\n", name, tally.framesWithOffscreen, tally.offscreenBlits, tally.partial,

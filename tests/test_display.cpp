@@ -15,11 +15,11 @@ using host::testing::InjectResults;
 class DisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testsupport::ResetHostPlatform();
+    testsupport::ResetSystemState();
     window = testsupport::MakePlainWindow();
     ASSERT_NE(window, nullptr);
   }
-  void TearDown() override { testsupport::ResetHostPlatform(); }
+  void TearDown() override { testsupport::ResetSystemState(); }
 
   // The pixel at (x, y) of a surface, read through a lock.
   static BYTE PixelAt(LPDIRECTDRAWSURFACE surface, int x, int y) {
@@ -60,7 +60,7 @@ TEST_F(DisplayTest, EachVariantMakesItsDeviceLevelModeAndSurfaces) {
   };
   for (const VariantCase& c : cases) {
     SCOPED_TRACE("flags " + std::to_string(c.flags));
-    testsupport::ResetHostPlatform();
+    testsupport::ResetSystemState();
     window = testsupport::MakePlainWindow();
     // A windowed back buffer has exactly the size asked for, not the screen's.
     WORD width = c.flags & 1 ? 640 : 320, height = c.flags & 1 ? 480 : 200;
@@ -151,7 +151,7 @@ TEST_F(DisplayTest, TheFirstFailingStepEndsInitDisplayWithItsResult) {
   };
   for (const FailingStep& s : steps) {
     SCOPED_TRACE(s.name);
-    testsupport::ResetHostPlatform();
+    testsupport::ResetSystemState();
     window = testsupport::MakePlainWindow();
     InjectResults(s.op, s.results);
     EXPECT_EQ(InitDisplay(window, 640, 480, 8, s.flags), 3);
@@ -294,7 +294,7 @@ TEST_F(DisplayTest, ReleaseDisplayReleasesInReverseOrderOfCreation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("flags " + std::to_string(c.flags));
-    testsupport::ResetHostPlatform();
+    testsupport::ResetSystemState();
     window = testsupport::MakePlainWindow();
     ASSERT_EQ(InitDisplay(window, 640, 480, 8, c.flags), 0);
     LPDIRECTDRAWSURFACE back = lpDDSBack;
@@ -410,8 +410,10 @@ TEST_F(DisplayTest, KeyedBlitSkipsExactlyTheKeyIndex) {
     DWORD flags;
     int skipped;  // the index left out, or -1
   };
-  const Case cases[] = {{"keyed 194", 194, DDBLTFAST_SRCCOLORKEY, 194}, {"plain", 194, DDBLTFAST_WAIT, -1},
-                        {"keyed 0", 0, DDBLTFAST_SRCCOLORKEY, 0},       {"keyed 255", 255, DDBLTFAST_SRCCOLORKEY, 255},
+  const Case cases[] = {{"keyed 194", 194, DDBLTFAST_SRCCOLORKEY, 194},
+                        {"plain", 194, DDBLTFAST_WAIT, -1},
+                        {"keyed 0", 0, DDBLTFAST_SRCCOLORKEY, 0},
+                        {"keyed 255", 255, DDBLTFAST_SRCCOLORKEY, 255},
                         {"keyed 300", 300, DDBLTFAST_SRCCOLORKEY, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

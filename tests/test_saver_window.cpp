@@ -13,8 +13,8 @@ const DWORD kWindowedStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAM
 
 class SaverWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override { testsupport::ResetHostPlatform(); }
-  void TearDown() override { testsupport::ResetHostPlatform(); }
+  void SetUp() override { testsupport::ResetSystemState(); }
+  void TearDown() override { testsupport::ResetSystemState(); }
 
   // Takes every close request out of the queue; tells whether there was one.
   static bool CloseRequested() {
@@ -42,7 +42,7 @@ TEST_F(SaverWindowTest, ClassAndWindowOfBothVariants) {
   const Case cases[] = {{TRUE, WS_POPUP | WS_VISIBLE, {0, 0, 640, 480}}, {FALSE, kWindowedStyle, {-4, -23, 644, 484}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fullScreen ? "full screen" : "windowed");
-    testsupport::ResetHostPlatform();
+    testsupport::ResetSystemState();
     HINSTANCE instance = (HINSTANCE)&c;
     ASSERT_EQ(CreateSaverWindow(instance, c.fullScreen), 1);
     ASSERT_NE(g_saverWindow, nullptr);
@@ -121,7 +121,7 @@ TEST_F(SaverWindowTest, AJumpOfMoreThanTenPixelsOnEitherAxisEndsTheShow) {
   };
   for (const MoveCase& c : cases) {
     SCOPED_TRACE(c.name);
-    testsupport::ResetHostPlatform();
+    testsupport::ResetSystemState();
     ASSERT_TRUE(CreateSaverWindow(NULL, TRUE));
     g_firstFrameDone = c.firstFrameDone;
     // Each case's first move is the reference, except where the corner is.
@@ -175,7 +175,7 @@ TEST_F(SaverWindowTest, KeysTheLeftButtonAndSystemCommandsEndTheShowOtherButtons
   const int limit = 3;
   for (const InputCase& c : cases) {
     SCOPED_TRACE(c.name);
-    testsupport::ResetHostPlatform();
+    testsupport::ResetSystemState();
     BringUpRun();
     host::testing::SetFrameLimit(limit);
     for (const MSG& m : c.messages) PostInput(m.message, m.wParam, m.lParam);
@@ -213,7 +213,7 @@ TEST_F(SaverWindowTest, MovementCountsOnlyAfterTheFirstFrame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testsupport::ResetHostPlatform();
+    testsupport::ResetSystemState();
     BringUpRun();
     host::testing::SetFrameLimit(4);
     auto post = [&] {

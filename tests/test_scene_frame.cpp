@@ -48,8 +48,7 @@ testsupport::Picture MakeSpritePicture() {
 class SceneWholeFrame : public ::testing::Test {
  protected:
   void SetUp() override {
-    testsupport::ResetHostPlatform();
-    scenetest::ResetSceneState();
+    testsupport::ResetSystemState();
     picture = MakeSpritePicture();
     std::vector<uint8_t> gif = testsupport::EncodeGif(picture);
     ASSERT_FALSE(gif.empty());
@@ -89,9 +88,7 @@ class SceneWholeFrame : public ::testing::Test {
   }
   void TearDown() override {
     ReleaseScene();
-    testsupport::ResetHostPlatform();
-    scenetest::ResetSceneState();
-    g_dataPath[0] = 0;
+    testsupport::ResetSystemState();
   }
 
   // The sprites from a known start: seed 1 gives (41, 427, 1, -3), (129, 324, 1, 1), (82, 264, -3, -3).
@@ -235,8 +232,7 @@ TEST_F(SceneWholeFrame, ThousandFramesAllocateNothing) {
 }
 
 TEST(SceneUndecodablePicture, TheShowStillRunsWithWhatWasLoaded) {
-  testsupport::ResetHostPlatform();
-  scenetest::ResetSceneState();
+  testsupport::ResetSystemState();
   std::string path = testsupport::ScratchDirectory("scene-undecodable") + "/show.dat";
   ASSERT_LT(path.size(), sizeof g_dataPath);
   std::vector<uint8_t> junk(400, 0xAB);
@@ -262,10 +258,7 @@ TEST(SceneUndecodablePicture, TheShowStillRunsWithWhatWasLoaded) {
   EXPECT_EQ(host::testing::PresentedFrames() - before, 50);
 
   ReleaseScene();
-  testsupport::ResetHostPlatform();
-  scenetest::ResetSceneState();
-  host::testing::ClearMessageBoxCalls();
-  g_dataPath[0] = 0;
+  testsupport::ResetSystemState();
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ class SceneRandomStart : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(SceneRandomStart, DrawsFourValuesASpriteAndPlacesThem) {
   const StartCase& c = GetParam();
-  scenetest::ResetSceneState();
+  testsupport::ResetSystemState();
   g_showHeader.spriteCount = (BYTE)c.spriteCount;
   StartRandom(c.seed);
   StartSprites(c.w, c.h);
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 TEST(SceneRandomStart, StaysInsideTheRangesTheRulesGive) {
-  scenetest::ResetSceneState();
+  testsupport::ResetSystemState();
   g_showHeader.spriteCount = 20;
   // Up to 317 wide a remainder of 0 starts at x = w; wider pictures start at 619 - w instead, so that
   // every sprite starts wholly inside the right edge rule (x + w <= 634).

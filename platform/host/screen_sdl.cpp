@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/host/display_mode.h"
+#include "platform/host/foreign_window.h"
 #include "platform/host/picture.h"
 #include "platform/host/screen.h"
 #include "platform/host/x_server.h"
@@ -178,6 +179,13 @@ class SdlScreen final : public Screen {
     }
   }
 
+  int RefreshRate() override {
+    SDL_DisplayMode mode;
+    int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) != 0) return 0;
+    return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+  }
+
   void SetCursorVisible(bool visible) override {
     cursorVisible_ = visible;
     if (!foreign_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);  // the framework's window has its own
@@ -241,6 +249,11 @@ class SdlScreen final : public Screen {
         default:
           break;
       }
+    }
+    // The framework's window went (its errors arrive with the events): the show ends as when it is closed.
+    if (foreign_ && ForeignWindowGone() && !foreignGoneTold_) {
+      foreignGoneTold_ = true;
+      sink(InputEvent{InputEvent::CloseRequest});
     }
     if (dirty_ && SDL_GetTicks64() - lastRender_ >= 16) Render();
   }
@@ -372,6 +385,7 @@ class SdlScreen final : public Screen {
       return;
     }
     WatchXConnection(window_);
+    WatchForeignWindow(id);
     software_ = true;
     vsync_ = false;
   }
@@ -560,6 +574,7 @@ class SdlScreen final : public Screen {
 
   SDL_Window* window_ = nullptr;
   bool foreign_ = false;  // window_ is the framework's (a display mode)
+  bool foreignGoneTold_ = false;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int textureWidth_ = 0, textureHeight_ = 0;

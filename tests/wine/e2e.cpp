@@ -14,13 +14,23 @@
 #include "tests/support/gif_maker.h"
 #include "tests/support/gif_stream.h"
 #include "tests/support/paths.h"
+#include "tests/support/poll.h"
+#include "tests/support/x_input.h"
 #include "tests/wine/session.h"
+#include "tests/wine/traces.h"
 #include "tools/show_writer.h"
 
 namespace {
 
 using namespace winetest;
+using testsupport::FindWindows;
 using testsupport::Picture;
+using testsupport::PollUntil;
+using testsupport::PressUntil;
+using testsupport::WaitForNoWindow;
+using testsupport::WaitForWindow;
+using testsupport::WindowBox;
+using testsupport::Xdotool;
 
 const char kSaverTitle[] = "^QuillbrookAnimator$";
 const char kAboutTitle[] = "^The QuillbrookAnimator$";
@@ -118,12 +128,6 @@ std::vector<SpriteAt> FindSprites(const Screenshot& shot, const Picture& picture
   return found;
 }
 
-double Share(const Screenshot& shot, uint32_t colour) {
-  size_t n = 0;
-  for (uint32_t p : shot.pixels) n += p == colour;
-  return shot.pixels.empty() ? 0 : (double)n / (double)shot.pixels.size();
-}
-
 // Rows (first, last) where a colour shows, or (-1, -1).
 std::pair<int, int> RowsWith(const Screenshot& shot, uint32_t colour) {
   int first = -1, last = -1;
@@ -139,12 +143,11 @@ std::pair<int, int> RowsWith(const Screenshot& shot, uint32_t colour) {
 
 // The handle of the window whose creation traced marker: the next "NtUserCreateWindowEx hwnd 0x...".
 std::string CreatedHandle(const std::string& log, const std::string& marker) {
-  static const char kHandle[] = "NtUserCreateWindowEx hwnd ";
   size_t at = log.find(marker);
   if (at == std::string::npos) return "";
-  size_t created = log.find(kHandle, at);
+  size_t created = log.find(kCreatedHandleTrace, at);
   if (created == std::string::npos) return "";
-  size_t start = created + strlen(kHandle);
+  size_t start = created + strlen(kCreatedHandleTrace);
   size_t end = log.find_first_of(" \r\n", start);
   return log.substr(start, end - start);
 }
@@ -161,7 +164,7 @@ bool TracedStyles(const std::string& log, const std::string& marker, unsigned& e
 }
 
 // The trace of CreateWindowExA: the title (an ANSI text), then the class.
-const char kSaverWindowTrace[] = "WIN_CreateWindowEx \"QuillbrookAnimator\" L\"DEB\"";
+const std::string kSaverWindowTrace = std::string(kCreateWindowTrace) + " \"QuillbrookAnimator\" L\"DEB\"";
 constexpr unsigned kTopmost = 0x00000008, kPopup = 0x80000000, kVisible = 0x10000000, kCaption = 0x00C00000,
                    kSysMenu = 0x00080000, kThickFrame = 0x00040000, kMinimizeBox = 0x00020000,
                    kMaximizeBox = 0x00010000;
@@ -187,15 +190,20 @@ class WinePlayerTest : public ::testing::Test {
     std::string text = "\n  case " + CaseName() + " (" + program.name() + "): " + program.State();
     text += "\n  screenshot: " + (lastShot_.empty() ? std::string("none taken") : lastShot_);
     text += "\n  log: " + program.logPath();
-    text += "\n  pointer: " + PointerLocation();
+    text += "\n  pointer: " + PointerLocation(Screen());
     return text;
+  }
+
+  // One file per case and label in the artifacts: a poll overwrites it, so the last look is what stays.
+  std::string ShotPath(const std::string& label) const {
+    std::string file;
+    for (char c : CaseName() + "-" + label) file += isalnum((unsigned char)c) ? c : '-';
+    return Session::Get().artifacts() + "/" + file + ".xwd";
   }
 
   bool Shot(const std::string& label, Screenshot& shot) {
     std::string error;
-    // One file per case and label: a poll overwrites it, so the last look is what stays.
-    std::string name = CaseName() + "-" + label;
-    bool ok = TakeScreenshot(name, shot, error);
+    bool ok = testsupport::TakeScreenshot(Screen(), shot, error, ShotPath(label));
     lastShot_ = ok ? shot.path : "failed: " + error;
     return ok;
   }
@@ -213,22 +221,27 @@ class WinePlayerTest : public ::testing::Test {
     return path;
   }
 
+  // Polls screenshots until one satisfies done; the last one stays in shot (and in the artifacts).
+  bool WaitForShot(const std::string& label, double seconds, Screenshot& shot,
+                   const std::function<bool(const Screenshot&)>& done) {
+    bool ok = testsupport::WaitForScreenshot(Screen(), seconds, shot, done, ShotPath(label));
+    lastShot_ = shot.path.empty() ? "failed" : shot.path;
+    return ok;
+  }
+
   // Polls screenshots until the background colour covers most of the screen: a frame is on it.
   bool WaitForFrame(uint32_t background, double seconds, Screenshot& shot) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    do {
-      if (Shot("frame", shot) && Share(shot, background) > 0.5) return true;
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
+    return WaitForShot("frame", seconds, shot, [&](const Screenshot& s) { return s.Share(background) > 0.5; });
   }
 
   // Polls screenshots until the whole picture stands somewhere on the screen; the places found.
   std::vector<SpriteAt> WaitForSprites(const std::string& label, const Picture& picture, int keyIndex, double seconds,
                                        Screenshot& shot) {
     std::vector<SpriteAt> sprites;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (sprites.empty() && std::chrono::steady_clock::now() < deadline)
-      if (Shot(label, shot)) sprites = FindSprites(shot, picture, keyIndex);
+    WaitForShot(label, seconds, shot, [&](const Screenshot& s) {
+      sprites = FindSprites(s, picture, keyIndex);
+      return !sprites.empty();
+    });
     return sprites;
   }
 
@@ -237,20 +250,18 @@ class WinePlayerTest : public ::testing::Test {
     // The last frame of an earlier show stays on the screen until something repaints it; each
     // show has a background of its own (PlayedShow), so a frame of this run can be told apart.
     Screenshot shot;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    bool clean = false;
-    while (!clean && std::chrono::steady_clock::now() < deadline)
-      clean = Shot("before", shot) && Share(shot, background) < 0.5;
-    ASSERT_TRUE(clean) << "the screen still shows an earlier show" << Where(program);
+    ASSERT_TRUE(WaitForShot("before", 10, shot, [&](const Screenshot& s) { return s.Share(background) < 0.5; }))
+        << "the screen still shows an earlier show" << Where(program);
     // The pointer near the top-left corner, so that the reference of the first mouse message and
     // the (0,0) the movement rule starts from agree.
-    bool placed = false;
-    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!placed && std::chrono::steady_clock::now() < deadline)
-      placed = Xdotool({"mousemove", "0", "0"}) && Pointer(origin_) && origin_.x == 0 && origin_.y == 0;
-    ASSERT_TRUE(placed) << "the pointer does not stay at (0,0)" << Where(program);
+    ASSERT_TRUE(PollUntil(
+        5,
+        [&] {
+          return Xdotool(Screen(), {"mousemove", "0", "0"}) && Pointer(origin_) && origin_.x == 0 && origin_.y == 0;
+        }))
+        << "the pointer does not stay at (0,0)" << Where(program);
     ASSERT_TRUE(program.Start()) << Where(program);
-    ASSERT_TRUE(WaitForWindow(kSaverTitle, 15)) << "no saver window appeared" << Where(program);
+    ASSERT_TRUE(WaitForWindow(Screen(), kSaverTitle, 15)) << "no saver window appeared" << Where(program);
     ASSERT_TRUE(program.WaitForFocus(0, 10)) << "the saver window never took the keyboard focus" << Where(program);
     ASSERT_TRUE(WaitForFrame(background, 10, shot))
         << "the show's background never covered the screen" << Where(program);
@@ -261,10 +272,7 @@ class WinePlayerTest : public ::testing::Test {
   struct Point {
     int x = 0, y = 0;
   };
-  static bool Pointer(Point& at) {
-    std::string text = PointerLocation();
-    return sscanf(text.c_str(), "x:%d y:%d", &at.x, &at.y) == 2;
-  }
+  static bool Pointer(Point& at) { return testsupport::PointerPosition(Screen(), at.x, at.y); }
 
   // An xdotool call; a "mousemove" goes to offsets from origin_, pointed into the screen.
   bool Perform(std::vector<std::string> action) {
@@ -273,50 +281,31 @@ class WinePlayerTest : public ::testing::Test {
       action[1] = std::to_string(origin_.x + sx * atoi(action[1].c_str()));
       action[2] = std::to_string(origin_.y + sy * atoi(action[2].c_str()));
     }
-    return Xdotool(action);
+    return Xdotool(Screen(), action);
   }
 
   // Waits until the program shows a message box with this text, on the screen and ready for keys.
   bool WaitForBox(WineProgram& program, const std::string& text, double seconds) {
-    const std::string marker = "MSGBOX_OnInit L\"" + text + "\"";
-    if (!program.WaitForLog(marker, seconds) || !program.WaitForFocus(program.Log().find(marker), seconds))
-      return false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
+    size_t at = 0;
+    if (!program.WaitForMessageBox(text, seconds, &at) || !program.WaitForFocus(at, seconds)) return false;
+    return PollUntil(seconds, [&] {
       for (const std::string& id : FindProgramWindows(program))
         if (!boxes_.count(id)) {
           boxes_.insert(id);
           lastBox_ = id;
           return true;
         }
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-      program.KeepsRunning(0.02);
-    }
-  }
-
-  // Presses a key until done() holds, again each second until the deadline: a key that comes
-  // while a new window is still being activated reaches no window. A window that ignores the key
-  // still fails.
-  bool PressUntil(const std::string& key, const std::function<bool()>& done, double seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (!Xdotool({"key", key})) return false;
-      auto again = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-      while (std::chrono::steady_clock::now() < again) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-    }
-    return done();
+      return false;
+    });
   }
 
   // Presses a key that moves the focus from one control to the next, until the program traces the
   // move: then the dialog has the keyboard, and the keys after it reach it too.
   bool PressUntilFocusMoves(WineProgram& program, const std::string& key, double seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
+    testsupport::Deadline deadline(seconds);
+    while (!deadline.Passed()) {
       size_t before = program.Log().size();
-      if (!Xdotool({"key", key})) return false;
+      if (!Xdotool(Screen(), {"key", key})) return false;
       if (program.WaitForFocus(before, 1.0)) return true;
     }
     return false;
@@ -326,7 +315,7 @@ class WinePlayerTest : public ::testing::Test {
   bool CloseBox(WineProgram& program, double seconds) {
     const std::string box = lastBox_;
     return PressUntil(
-        "Return",
+        Screen(), "Return",
         [&] {
           if (!program.running()) return true;
           std::vector<std::string> ids = FindProgramWindows(program);
@@ -337,14 +326,14 @@ class WinePlayerTest : public ::testing::Test {
 
   // Waits for the About dialog on the screen with the keyboard focus in it.
   bool WaitForAbout(WineProgram& program, double seconds, std::string* id = nullptr) {
-    return WaitForWindow(kAboutTitle, seconds, id) && program.WaitForFocus(0, seconds);
+    return WaitForWindow(Screen(), kAboutTitle, seconds, id) && program.WaitForFocus(0, seconds);
   }
 
   void ExpectEndsWithZero(WineProgram& program, double seconds, const std::string& after) {
     ASSERT_TRUE(program.WaitForExit(seconds))
         << "did not end within " << seconds << " s after " << after << Where(program);
     EXPECT_EQ(program.exitCode(), 0) << Where(program);
-    EXPECT_TRUE(WaitForNoWindow(kSaverTitle, 5)) << "a saver window is left" << Where(program);
+    EXPECT_TRUE(WaitForNoWindow(Screen(), kSaverTitle, 5)) << "a saver window is left" << Where(program);
   }
 
   std::string scratch_;
@@ -359,8 +348,9 @@ class WinePlayerTest : public ::testing::Test {
 TEST(WinePlayerFile, IsExactlyTheBlockOffsetLongAndNeedsOnlySystemDlls) {
   std::string missing = MissingPlayers();
   ASSERT_TRUE(missing.empty()) << missing;
-  const std::set<std::string> system = {"kernel32.dll", "user32.dll",  "gdi32.dll",
-                                        "ddraw.dll",    "shell32.dll", "msvcrt.dll"};
+  // winmm.dll: timeBeginPeriod, so that the player's own wait for the refresh can sleep to the millisecond.
+  const std::set<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll", "ddraw.dll",
+                                        "shell32.dll",  "msvcrt.dll", "winmm.dll"};
   for (const std::string& path : {PlayerPath(), DevPlayerPath()}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(FileSize(path), kPlayerSize);
@@ -388,7 +378,7 @@ TEST_F(WinePlayerTest, PreviewEndsAtOnceWithoutAWindow) {
   EXPECT_EQ(program.exitCode(), 0) << Where(program);
   std::string log = program.Log();
   EXPECT_EQ(log.find("L\"DEB\""), std::string::npos) << "a saver window was made" << Where(program);
-  EXPECT_EQ(log.find("MSGBOX_OnInit"), std::string::npos) << "a message box was shown" << Where(program);
+  EXPECT_EQ(log.find(kMessageBoxTrace), std::string::npos) << "a message box was shown" << Where(program);
 }
 
 struct PasswordCase {
@@ -410,7 +400,7 @@ TEST_P(WinePasswordTest, HandsOverToTheProviderAndEndsSilently) {
   ASSERT_TRUE(program.WaitForExit(10)) << Where(program);
   EXPECT_EQ(program.exitCode(), 0) << Where(program);
   std::string log = program.Log();
-  EXPECT_EQ(log.find("MSGBOX_OnInit"), std::string::npos) << "a message box was shown" << Where(program);
+  EXPECT_EQ(log.find(kMessageBoxTrace), std::string::npos) << "a message box was shown" << Where(program);
   EXPECT_EQ(log.find("L\"DEB\""), std::string::npos) << "a saver window was made" << Where(program);
   if (c.withProvider)
     EXPECT_NE(log.find(c.providerCall), std::string::npos)
@@ -446,7 +436,7 @@ TEST_F(WinePlayerTest, SignatureDifferingInOneLettersCaseGivesCorruptHeaderOnly)
   std::string log = program.Log();
   EXPECT_EQ(log.find("error opening file"), std::string::npos) << Where(program);
   EXPECT_EQ(log.find("L\"DEB\""), std::string::npos) << "a saver window was made" << Where(program);
-  EXPECT_EQ(log.find("MSGBOX_OnInit"), log.rfind("MSGBOX_OnInit")) << "more than one box" << Where(program);
+  EXPECT_EQ(log.find(kMessageBoxTrace), log.rfind(kMessageBoxTrace)) << "more than one box" << Where(program);
 }
 
 TEST_F(WinePlayerTest, DataFileBuildWithoutDataFileGivesTwoBoxes) {
@@ -480,10 +470,10 @@ TEST_F(WinePlayerTest, AboutDialogEndsOnEscWithZero) {
   ASSERT_TRUE(program.Start());
   std::string id;
   ASSERT_TRUE(WaitForAbout(program, 15, &id)) << "no About dialog with the focus" << Where(program);
-  int x = -1, y = -1, width = 0, height = 0;
-  ASSERT_TRUE(WindowGeometry(id, x, y, width, height));
-  EXPECT_EQ(x, 0) << "the dialog opens at the screen's top-left corner" << Where(program);
-  EXPECT_EQ(y, 0) << Where(program);
+  WindowBox box;
+  ASSERT_TRUE(testsupport::WindowGeometry(Screen(), id, box));
+  EXPECT_EQ(box.x, 0) << "the dialog opens at the screen's top-left corner" << Where(program);
+  EXPECT_EQ(box.y, 0) << Where(program);
   Screenshot shot;
   Shot("open", shot);
 
@@ -496,14 +486,15 @@ TEST_F(WinePlayerTest, AboutDialogEndsOnEscWithZero) {
        {std::string("L\"Button\" L\"OK\" 1, 36, 78, 50, 14,"), "L\"Static\" L\"" + text + "\" 65535, 13, 7, 167, 56,",
         std::string("L\"Button\" L\"Visit Site\" 1000, 105, 78, 50, 14,")})
     EXPECT_NE(log.find(control), std::string::npos) << "no control " << control << Where(program);
-  EXPECT_NE(log.find("CAPTION L\"The QuillbrookAnimator\""), std::string::npos) << Where(program);
+  EXPECT_NE(log.find(kDialogCaptionTrace + std::string("The QuillbrookAnimator\"")), std::string::npos)
+      << Where(program);
 
   // A traced move of the focus: the keys after it reach the dialog. Esc (IDCANCEL) ends it as OK does.
   ASSERT_TRUE(PressUntilFocusMoves(program, "Tab", 10)) << "the dialog never took the keyboard" << Where(program);
-  ASSERT_TRUE(Xdotool({"key", "Escape"}));
+  ASSERT_TRUE(Xdotool(Screen(), {"key", "Escape"}));
   ASSERT_TRUE(program.WaitForExit(5)) << "Esc did not end the program" << Where(program);
   EXPECT_EQ(program.exitCode(), 0) << Where(program);
-  EXPECT_TRUE(WaitForNoWindow(kAboutTitle, 5)) << Where(program);
+  EXPECT_TRUE(WaitForNoWindow(Screen(), kAboutTitle, 5)) << Where(program);
 }
 
 class WineConfigureTest : public WinePlayerTest, public ::testing::WithParamInterface<std::vector<std::string>> {};
@@ -515,7 +506,7 @@ TEST_P(WineConfigureTest, ShowsTheAboutDialog) {
   ASSERT_TRUE(program.Start());
   ASSERT_TRUE(WaitForAbout(program, 15)) << "no About dialog with the focus" << Where(program);
   ASSERT_TRUE(PressUntil(
-      "Return", [&] { return !program.running(); }, 10))
+      Screen(), "Return", [&] { return !program.running(); }, 10))
       << "Enter (OK) did not end it" << Where(program);
   EXPECT_EQ(program.exitCode(), 0) << Where(program);
 }
@@ -537,7 +528,7 @@ TEST_F(WinePlayerTest, VisitSiteHandsThePageToTheBrowserStaysOpenAndLeavesEnterT
   ASSERT_TRUE(WaitForAbout(program, 15)) << "no About dialog with the focus" << Where(program);
   // The tab order is OK, then Visit Site; Space presses the button that has the focus.
   ASSERT_TRUE(PressUntilFocusMoves(program, "Tab", 10)) << "the dialog never took the keyboard" << Where(program);
-  ASSERT_TRUE(Xdotool({"key", "space"}));
+  ASSERT_TRUE(Xdotool(Screen(), {"key", "space"}));
   const std::string once = "argc=1\narg=" + SitePage() + "\n";
   auto browserLog = [] {
     std::ifstream in(Session::Get().browserLog());
@@ -545,21 +536,19 @@ TEST_F(WinePlayerTest, VisitSiteHandsThePageToTheBrowserStaysOpenAndLeavesEnterT
     s << in.rdbuf();
     return s.str();
   };
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (browserLog() != once && std::chrono::steady_clock::now() < deadline) program.KeepsRunning(0.05);
+  PollUntil(10, [&] { return browserLog() == once; });
   EXPECT_EQ(browserLog(), once) << "the browser was not handed the page as one argument" << Where(program);
   EXPECT_TRUE(program.running()) << Where(program);
-  EXPECT_FALSE(FindWindows(kAboutTitle).empty()) << "Visit Site closed the dialog" << Where(program);
+  EXPECT_FALSE(FindWindows(Screen(), kAboutTitle).empty()) << "Visit Site closed the dialog" << Where(program);
 
   // Again: each press opens the page again. The focus went back to OK, so Tab goes to Visit Site.
   ASSERT_TRUE(PressUntilFocusMoves(program, "Tab", 5)) << Where(program);
-  ASSERT_TRUE(Xdotool({"key", "space"}));
-  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (browserLog() != once + once && std::chrono::steady_clock::now() < deadline) program.KeepsRunning(0.05);
+  ASSERT_TRUE(Xdotool(Screen(), {"key", "space"}));
+  PollUntil(10, [&] { return browserLog() == once + once; });
   EXPECT_EQ(browserLog(), once + once) << Where(program);
 
   // Enter presses OK, the default button again, not Visit Site.
-  ASSERT_TRUE(Xdotool({"key", "Return"}));
+  ASSERT_TRUE(Xdotool(Screen(), {"key", "Return"}));
   ASSERT_TRUE(program.WaitForExit(5)) << "Enter did not end the program" << Where(program);
   EXPECT_EQ(program.exitCode(), 0) << Where(program);
   EXPECT_EQ(browserLog(), once + once) << "Enter opened the page again" << Where(program);
@@ -599,11 +588,12 @@ TEST_F(WinePlayerTest, ShowPlaysInTheTopmostSaverWindow) {
   WineProgram program("show /s", path, {"/s"}, options);
   ASSERT_TRUE(program.Start());
   std::string id;
-  ASSERT_TRUE(WaitForWindow(kSaverTitle, 15, &id)) << "no saver window appeared" << Where(program);
+  ASSERT_TRUE(WaitForWindow(Screen(), kSaverTitle, 15, &id)) << "no saver window appeared" << Where(program);
   ASSERT_TRUE(program.WaitForFocus(0, 10)) << "the saver window never took the keyboard focus" << Where(program);
-  int x = -1, y = -1, width = 0, height = 0;
-  ASSERT_TRUE(WindowGeometry(id, x, y, width, height)) << Where(program);
-  EXPECT_EQ(std::vector<int>({x, y, width, height}), std::vector<int>({0, 0, 640, 480})) << Where(program);
+  WindowBox box;
+  ASSERT_TRUE(testsupport::WindowGeometry(Screen(), id, box)) << Where(program);
+  EXPECT_EQ(std::vector<int>({box.x, box.y, box.width, box.height}), std::vector<int>({0, 0, 640, 480}))
+      << Where(program);
   unsigned exStyle = 0, style = 0;
   ASSERT_TRUE(TracedStyles(program.Log(), kSaverWindowTrace, exStyle, style))
       << "no window of class \"DEB\" titled \"QuillbrookAnimator\" was made" << Where(program);
@@ -615,14 +605,12 @@ TEST_F(WinePlayerTest, ShowPlaysInTheTopmostSaverWindow) {
   std::vector<SpriteAt> sprites;
   std::pair<int, int> textRows{-1, -1};
   double background = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  do {
-    if (!Shot("show", shot)) continue;
-    background = Share(shot, show.background());
-    sprites = FindSprites(shot, show.picture, kKeyIndex);
-    textRows = RowsWith(shot, show.text());
-    if (background > 0.5 && !sprites.empty() && textRows.first >= 0) break;
-  } while (std::chrono::steady_clock::now() < deadline);
+  WaitForShot("show", 10, shot, [&](const Screenshot& s) {
+    background = s.Share(show.background());
+    sprites = FindSprites(s, show.picture, kKeyIndex);
+    textRows = RowsWith(s, show.text());
+    return background > 0.5 && !sprites.empty() && textRows.first >= 0;
+  });
   EXPECT_GT(background, 0.5) << "the background colour does not cover most of the screen" << Where(program);
   EXPECT_FALSE(sprites.empty()) << "no whole sprite of the picture on the screen" << Where(program);
   // A cell of about 40 rows at the bottom: the text's colour only in the bottom strip.
@@ -631,16 +619,15 @@ TEST_F(WinePlayerTest, ShowPlaysInTheTopmostSaverWindow) {
 
   // A moment later the sprites stand elsewhere.
   std::set<SpriteAt> before(sprites.begin(), sprites.end());
-  bool moved = false;
-  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!moved && std::chrono::steady_clock::now() < deadline) {
-    Screenshot later;
-    if (!Shot("later", later)) continue;
-    for (const SpriteAt& s : FindSprites(later, show.picture, kKeyIndex)) moved = moved || !before.count(s);
-  }
+  Screenshot later;
+  bool moved = WaitForShot("later", 5, later, [&](const Screenshot& s) {
+    for (const SpriteAt& at : FindSprites(s, show.picture, kKeyIndex))
+      if (!before.count(at)) return true;
+    return false;
+  });
   EXPECT_TRUE(moved) << "the sprites did not move" << Where(program);
 
-  ASSERT_TRUE(Xdotool({"key", "a"}));
+  ASSERT_TRUE(Xdotool(Screen(), {"key", "a"}));
   ExpectEndsWithZero(program, 5, "a key press");
 }
 
@@ -655,14 +642,58 @@ TEST_F(WinePlayerTest, WidestPictureIsDrawnWholeOnTheScreen) {
   std::string path = MakeShow("widest.scr", show.settings, show.picture);
   WineProgram program("widest picture", path, {"/s"});
   ASSERT_TRUE(program.Start());
-  ASSERT_TRUE(WaitForWindow(kSaverTitle, 15)) << "no saver window appeared" << Where(program);
+  ASSERT_TRUE(WaitForWindow(Screen(), kSaverTitle, 15)) << "no saver window appeared" << Where(program);
   Screenshot shot;
   std::vector<SpriteAt> sprites = WaitForSprites("widest", show.picture, kKeyIndex, 10, shot);
   ASSERT_FALSE(sprites.empty()) << "the 619 x 479 picture is not whole on the screen" << Where(program);
   EXPECT_LE(sprites[0].x + 619, 640) << Where(program);
-  EXPECT_GT(Share(shot, show.background()), 0.0) << "the background does not show beside it" << Where(program);
+  EXPECT_GT(shot.Share(show.background()), 0.0) << "the background does not show beside it" << Where(program);
   ASSERT_TRUE(program.WaitForFocus(0, 10)) << Where(program);
-  ASSERT_TRUE(Xdotool({"key", "a"}));
+  ASSERT_TRUE(Xdotool(Screen(), {"key", "a"}));
+  ExpectEndsWithZero(program, 5, "a key press");
+}
+
+// The leftmost column where a colour shows in rows [top, bottom), or -1.
+int LeftmostWith(const Screenshot& shot, uint32_t colour, int top, int bottom) {
+  int left = -1;
+  for (int y = std::max(top, 0); y < std::min(bottom, shot.height); y++)
+    for (int x = 0; x < shot.width && (left < 0 || x < left); x++)
+      if (shot.At(x, y) == colour) left = x;
+  return left;
+}
+
+// The show's pace, from the banner: a one-letter message moving one pixel a frame, seen in two
+// screenshots some seconds apart. The flip does not wait for a retrace under Wine, so the player
+// keeps the pace itself: about 60 frames a second (the screen reports no rate of its own here).
+TEST_F(WinePlayerTest, ShowKeepsToTheDisplaysPace) {
+  PlayedShow show;
+  show.settings.scrollSpeed = 1;
+  show.settings.message = "I";
+  std::string path = MakeShow("pace.scr", show.settings, show.picture);
+  WineProgram program("pace /s", path, {"/s"});
+  StartShow(program, show.background());
+  if (HasFatalFailure()) return;
+  // One screenshot at a known time: the midpoint of the xwd call.
+  auto look = [&](const std::string& label, double& at) {
+    Screenshot shot;
+    auto before = std::chrono::steady_clock::now();
+    bool ok = Shot(label, shot);
+    auto after = std::chrono::steady_clock::now();
+    at = std::chrono::duration<double>(before.time_since_epoch() + (after - before) / 2).count();
+    return ok ? LeftmostWith(shot, show.text(), 480 - 44, 480) : -1;
+  };
+  double t0 = 0, t1 = 0;
+  int x0 = -1;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!(x0 >= 400) && std::chrono::steady_clock::now() < deadline) x0 = look("pace-first", t0);
+  ASSERT_GE(x0, 400) << "no banner letter near the right edge" << Where(program);
+  program.KeepsRunning(3.0);
+  int x1 = look("pace-second", t1);
+  ASSERT_GE(x1, 0) << "no banner letter in the second screenshot" << Where(program);
+  double rate = (x0 - x1) / (t1 - t0);
+  EXPECT_GE(rate, 55.0) << x0 << " -> " << x1 << " in " << t1 - t0 << " s" << Where(program);
+  EXPECT_LE(rate, 65.0) << x0 << " -> " << x1 << " in " << t1 - t0 << " s" << Where(program);
+  ASSERT_TRUE(Xdotool(Screen(), {"key", "a"}));
   ExpectEndsWithZero(program, 5, "a key press");
 }
 
@@ -714,8 +745,8 @@ TEST_F(WinePlayerTest, SmallStepsAndOtherButtonsLeaveTheShowRunning) {
     for (const auto& action : step.second) ASSERT_TRUE(Perform(action));
     ASSERT_TRUE(program.KeepsRunning(0.6)) << step.first << " ended the show" << Where(program);
   }
-  EXPECT_FALSE(FindWindows(kSaverTitle).empty()) << Where(program);
-  ASSERT_TRUE(Xdotool({"key", "a"}));
+  EXPECT_FALSE(FindWindows(Screen(), kSaverTitle).empty()) << Where(program);
+  ASSERT_TRUE(Xdotool(Screen(), {"key", "a"}));
   ExpectEndsWithZero(program, 1.0, "a key press");
 }
 
@@ -725,7 +756,7 @@ TEST_F(WinePlayerTest, WindowedVariantRunsAndEndsOnAKey) {
   RunOptions options;
   WineProgram program("windowed ws", path, {"ws"}, options);
   ASSERT_TRUE(program.Start());
-  ASSERT_TRUE(WaitForWindow(kSaverTitle, 15)) << "no saver window appeared" << Where(program);
+  ASSERT_TRUE(WaitForWindow(Screen(), kSaverTitle, 15)) << "no saver window appeared" << Where(program);
   ASSERT_TRUE(program.WaitForFocus(0, 10)) << "the saver window never took the keyboard focus" << Where(program);
   unsigned exStyle = 0, style = 0;
   ASSERT_TRUE(TracedStyles(program.Log(), kSaverWindowTrace, exStyle, style)) << Where(program);
@@ -735,7 +766,7 @@ TEST_F(WinePlayerTest, WindowedVariantRunsAndEndsOnAKey) {
   ASSERT_TRUE(program.KeepsRunning(1.0)) << "the windowed show ended by itself" << Where(program);
   Screenshot shot;
   Shot("windowed", shot);
-  ASSERT_TRUE(Xdotool({"key", "a"}));
+  ASSERT_TRUE(Xdotool(Screen(), {"key", "a"}));
   ExpectEndsWithZero(program, 2.0, "a key press");
 }
 
@@ -753,10 +784,10 @@ TEST_F(WinePlayerTest, WithoutVirtualDesktopTheWindowGoesAndTheProgramEnds) {
   std::string log = program.Log();
   std::string handle = CreatedHandle(log, kSaverWindowTrace);
   ASSERT_FALSE(handle.empty()) << "no saver window was made" << Where(program);
-  EXPECT_NE(log.find("NtUserDestroyWindow (" + handle + ")"), std::string::npos)
+  EXPECT_NE(log.find(kDestroyWindowTrace + handle + ")"), std::string::npos)
       << "the saver window " << handle << " was not destroyed" << Where(program);
-  EXPECT_EQ(log.find("MSGBOX_OnInit"), std::string::npos) << "a message box was shown" << Where(program);
-  EXPECT_TRUE(FindWindows(kSaverTitle).empty()) << Where(program);
+  EXPECT_EQ(log.find(kMessageBoxTrace), std::string::npos) << "a message box was shown" << Where(program);
+  EXPECT_TRUE(FindWindows(Screen(), kSaverTitle).empty()) << Where(program);
   EXPECT_FALSE(ProcessWithCommandLineRuns("no-desktop.scr")) << "a process of the run is left" << Where(program);
 }
 
@@ -804,7 +835,7 @@ class WineDeliveredStyleShowTest : public WinePlayerTest {
     Screenshot shot;
     std::vector<SpriteAt> sprites = WaitForSprites(name, picture, 250, 10, shot);
     EXPECT_FALSE(sprites.empty()) << "no whole sprite of the picture on the screen" << Where(program);
-    ASSERT_TRUE(Xdotool({"key", "a"}));
+    ASSERT_TRUE(Xdotool(Screen(), {"key", "a"}));
     ExpectEndsWithZero(program, 5, "a key press");
   }
 };
@@ -817,7 +848,10 @@ TEST_F(WineDeliveredStyleShowTest, ShowMadeForTheDeliveredPlayerPlays) {
 // A GIF whose data does not begin with a clear code, written as it is: the sprite is the picture
 // giflib decodes from it.
 TEST_F(WineDeliveredStyleShowTest, GifWithoutLeadingClearCodeShowsAsGiflibDecodesIt) {
-  Picture picture = ShowPicture(100, 100, DistinctPalette(), 250, 90);
+  // Entry 0, the background, differs from the show before's: StartShow tells this show's frames by it.
+  std::vector<uint8_t> palette = DistinctPalette();
+  palette[2] = 128;
+  Picture picture = ShowPicture(100, 100, palette, 250, 90);
   std::vector<uint8_t> gif = testsupport::DropLeadingClearCode(testsupport::EncodeGif(picture));
   Picture decoded;
   ASSERT_TRUE(testsupport::DecodeGifWithGiflib(gif, decoded));
@@ -838,7 +872,7 @@ TEST_F(WinePlayerTest, DataFileBuildPlaysTheShowBesideIt) {
   Screenshot shot;
   std::vector<SpriteAt> sprites = WaitForSprites("data-file", show.picture, kKeyIndex, 10, shot);
   EXPECT_FALSE(sprites.empty()) << "no whole sprite of the picture on the screen" << Where(program);
-  ASSERT_TRUE(Xdotool({"key", "a"}));
+  ASSERT_TRUE(Xdotool(Screen(), {"key", "a"}));
   ExpectEndsWithZero(program, 5, "a key press");
 }
 

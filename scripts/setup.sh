@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   cmake make g++ pkg-config git
   libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libgif-dev
+  libpng-dev libjpeg-dev libwebp-dev libimagequant-dev libstb-dev
   googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-i686-win32 binutils-mingw-w64-i686
   clang libclang-rt-14-dev

@@ -11,7 +11,9 @@
 #include <sstream>
 
 #include "tools/gif_check.h"
+#include "tools/picture_input.h"
 #include "tools/show_file.h"
+#include "tools/show_picture.h"
 #include "tools/show_writer.h"
 
 namespace showtool {
@@ -33,23 +35,39 @@ const char kGeneralHelp[] =
     "and for the Windows player (QuillbrookAnimator.scr).\n"
     "\n"
     "Usage:\n"
-    "  quillbrook-show pack --template PLAYER --image PICTURE.gif -o SHOW [settings]\n"
-    "  quillbrook-show info SHOW\n"
+    "  quillbrook-show pack --template PLAYER --image PICTURE -o SHOW [settings]\n"
+    "  quillbrook-show info SHOW [--palette]\n"
     "  quillbrook-show import OLD-SHOW -o SHOW --template PLAYER\n"
     "  quillbrook-show COMMAND --help      more about one command\n";
 
 const char kPackHelp[] =
-    "Usage: quillbrook-show pack --template PLAYER --image PICTURE.gif -o SHOW [settings]\n"
+    "Usage: quillbrook-show pack --template PLAYER --image PICTURE -o SHOW [settings]\n"
     "\n"
     "Writes SHOW: a copy of the bare player PLAYER with a show block appended at its end, where\n"
     "the player looks for it. SHOW is executable when PLAYER is.\n"
     "\n"
-    "The picture is a GIF of at most 619 x 479 pixels. A GIF that the player cannot decode as it\n"
-    "stands (more than one image, a local colour table, a colour table of fewer than 256 entries,\n"
-    "an image that does not start at 0,0, ...) is re-encoded into one it can, with the same pixels.\n"
+    "The picture is a PNG, JPEG, GIF, BMP or WebP file (or - for standard input), at most 64 MiB.\n"
+    "A picture larger than the player shows (619 x 479) is scaled down to fit, keeping its shape.\n"
+    "A GIF that fits keeps its own pixels and palette; other pictures are reduced to 256 colours,\n"
+    "with the show's background, text and see-through colours as exact entries of their own.\n"
     "\n"
-    "Settings, with their defaults (those of the player as delivered) in brackets:\n"
-    "  --message TEXT        the scrolling message, at most 255 bytes; UTF-8 is stored as\n"
+    "Picture:\n"
+    "  --frame N             the frame of an animated GIF or WebP, from 0 [0]\n"
+    "  --fit                 scale down to fit 619 x 479 when larger [the default]\n"
+    "  --size WxH            scale to exactly W x H pixels, at most 619 x 479\n"
+    "  --dither on|off       dither the reduced colours (Floyd-Steinberg) [on]\n"
+    "Colours (#rrggbb, or an index 0 to 255 of the show's palette):\n"
+    "  --background B        the screen behind the sprites: a colour, an index, or darkest (the\n"
+    "                        palette's darkest colour, found by the player) [the picture's darkest\n"
+    "                        colour, or black or white when that is most of the picture]\n"
+    "  --text-colour C       the message's colour (--text-color too) [the palette's colour that\n"
+    "                        stands out most from the background]\n"
+    "  --transparent T       what is see-through in the picture: a colour, an index, auto (the\n"
+    "                        picture's own: a GIF's see-through index, or pixels less than half\n"
+    "                        opaque) or none [auto]\n"
+    "  --delivered           the delivered show's colours: background 0, text 250, see-through 250\n"
+    "Show:\n"
+    "  --message TEXT        the scrolling message in UTF-8, at most 255 bytes once stored as\n"
     "                        Windows-1252 [QuillbrookAnimator]\n"
     "  --sprites N           moving copies of the picture, 0 to 20 [4]\n"
     "  --collisions on|off   whether the copies push each other away [on]\n"
@@ -59,21 +77,17 @@ const char kPackHelp[] =
     "  --bold                bold letters [normal weight]\n"
     "  --italic              italic letters [upright]\n"
     "  --place WHERE         where the message runs: top, middle or bottom [bottom]\n"
-    "  --background B        the screen behind the sprites: darkest (the palette's darkest\n"
-    "                        colour) or a palette index 0 to 255 [0]\n"
-    "  --text-colour N       palette index of the message's colour, 0 to 255 [250]\n"
-    "  --transparent T       palette index that is see-through in the picture, 0 to 255,\n"
-    "                        or none [250]\n"
-    "  -o, --output SHOW     the show file to write\n"
+    "  -o, --output SHOW     the show file to write (a new or regular file)\n"
     "\n"
     "Nothing is written when a check fails; the exit code is then 1.\n";
 
 const char kInfoHelp[] =
-    "Usage: quillbrook-show info SHOW\n"
+    "Usage: quillbrook-show info SHOW [--palette]\n"
     "\n"
     "Finds the show block in SHOW (a show made by pack or import, or a development build's\n"
     "file.dat) and prints every field of its header, the GIF's size, interlacing and colours,\n"
-    "and what the player would refuse or limit.\n";
+    "and what the player would refuse or limit.\n"
+    "  --palette             also list the palette: index, colour, and how many pixels use it\n";
 
 const char kImportHelp[] =
     "Usage: quillbrook-show import OLD-SHOW -o SHOW --template PLAYER\n"
@@ -95,23 +109,50 @@ std::string SystemError() { return errno ? std::string(": ") + strerror(errno) :
 
 Bytes ReadInput(const std::string& path, const std::string& role) {
   Bytes bytes;
-  struct stat info;
-  errno = 0;
-  if (stat(path.c_str(), &info) != 0) Refuse("cannot read the " + role + " " + path + SystemError());
-  if (S_ISDIR(info.st_mode)) Refuse("the " + role + " " + path + " is a directory, not a file");
-  errno = 0;
-  if (!showwriter::ReadFile(path, bytes)) Refuse("cannot read the " + role + " " + path + SystemError());
+  std::string error;
+  if (!ReadBoundedFile(path, bytes, error))
+    Refuse("the " + role + " " + (path == "-" ? "on standard input" : path) + " " + error);
   return bytes;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat x, y;
-  return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+  return a != "-" && b != "-" && stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+         x.st_ino == y.st_ino;
+}
+
+// The file to write: a new file, or a regular file (through a link to it) that is replaced whole.
+// Anything else is refused: renaming onto a device or a FIFO would replace it, not write to it.
+std::string OutputTarget(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return path;
+    Refuse("cannot write " + path + SystemError());
+  }
+  const char* what = S_ISDIR(info.st_mode)    ? "a directory"
+                     : S_ISCHR(info.st_mode)  ? "a character device"
+                     : S_ISBLK(info.st_mode)  ? "a block device"
+                     : S_ISFIFO(info.st_mode) ? "a FIFO"
+                     : S_ISSOCK(info.st_mode) ? "a socket"
+                     : !S_ISREG(info.st_mode) ? "a special file"
+                                              : nullptr;
+  if (what) Refuse("the output " + path + " is " + what + ", not a regular file: name a file to write");
+  char resolved[PATH_MAX];
+  if (!realpath(path.c_str(), resolved)) Refuse("cannot write " + path + SystemError());
+  if (strncmp(resolved, "/proc/", 6) == 0) Refuse("the output " + path + " is a process's file, not a file to write");
+  return resolved;
 }
 
 void WriteOutput(const std::string& path, const Bytes& bytes, unsigned mode) {
+  const std::string target = OutputTarget(path);
   errno = 0;
-  if (!showwriter::WriteFileAtomically(path, bytes, mode)) Refuse("cannot write " + path + SystemError());
+  if (!showwriter::WriteFileAtomically(target, bytes, mode)) Refuse("cannot write " + path + SystemError());
+}
+
+unsigned ModeOf(const std::string& path, unsigned fallback) {
+  struct stat info;
+  if (path == "-" || stat(path.c_str(), &info) != 0) return fallback;
+  return info.st_mode & 0777;  // the permission bits, never set-id bits
 }
 
 // Options of one command: "--name value", "--name=value" and flags; the rest are operands.
@@ -232,37 +273,80 @@ std::string Colour(const uint8_t* palette, int index) {
   return text;
 }
 
-// Warnings about colours: what would make the message invisible.
+// Warnings about colours: what would make the message invisible or hard to read.
 std::vector<std::string> ColourWarnings(const uint8_t* palette, bool fixedBackground, int backgroundIndex,
                                         int textColour) {
   std::vector<std::string> warnings;
   const int background = fixedBackground ? backgroundIndex : Darkest(palette);
+  const Rgb text = PaletteColour(palette, textColour), back = PaletteColour(palette, background);
+  const double ratio = ContrastRatio(text, back);
   if (SameColour(palette, background, textColour))
     warnings.push_back("the text colour (index " + std::to_string(textColour) + ", " + Colour(palette, textColour) +
                        ") is the background's colour (index " + std::to_string(background) +
                        "): the message will not be seen");
+  else if (ratio < kReadableContrast)
+    warnings.push_back("the text colour " + HexColour(text) + " on the background " + HexColour(back) +
+                       " has a contrast of " + RatioText(ratio) + ", below the " + RatioText(kReadableContrast) +
+                       " that reads easily");
+  // The letters are drawn in the first entry of their colour; the text surface is cleared to the key
+  // and copied around it.
   const int key = showwriter::kTextKeyIndex;
-  if (textColour != key && SameColour(palette, key, textColour))
-    warnings.push_back("the text colour " + Colour(palette, textColour) +
-                       " is also the colour of palette index 194, the see-through key of the player's text "
-                       "surface: the letters may not show");
+  if (FirstIndexOf(palette, text) == key) {
+    if (textColour == key)
+      warnings.push_back(
+          "the text colour is palette index 194, the see-through key of the player's text surface: "
+          "the letters will not show");
+    else
+      warnings.push_back("the text colour " + Colour(palette, textColour) +
+                         " is also the colour of palette index 194, the see-through key of the player's text "
+                         "surface: the letters may not show");
+  }
   return warnings;
+}
+
+// One of the show's colours as the user gave it: an index, #rrggbb, or a word of the option's own.
+ColourChoice ParseColourChoice(const Options& o, const std::string& name, const std::vector<std::string>& words) {
+  ColourChoice choice;
+  if (!o.Has(name)) return choice;
+  const std::string text = o.Get(name), word = Lower(text);
+  if (word == "auto" && std::find(words.begin(), words.end(), "auto") != words.end()) return choice;
+  if (word == "none" && std::find(words.begin(), words.end(), "none") != words.end()) {
+    choice.kind = ColourChoice::None;
+    return choice;
+  }
+  if (word == "darkest" && std::find(words.begin(), words.end(), "darkest") != words.end()) {
+    choice.kind = ColourChoice::Darkest;
+    return choice;
+  }
+  if (ParseHexColour(text, choice.colour) && text[0] == '#') {
+    choice.kind = ColourChoice::Colour;
+    return choice;
+  }
+  std::string also;
+  for (const auto& w : words) also += ", " + w;
+  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos ||
+      atoi(text.c_str()) > 255)
+    Refuse(name + " must be a colour #rrggbb or a palette index from 0 to 255" + also + ", not " + Quote(text));
+  choice.kind = ColourChoice::Index;
+  choice.index = atoi(text.c_str());
+  return choice;
 }
 
 // --- pack ---------------------------------------------------------------------------------
 
 int Pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  Options o = ParseOptions(args, "pack",
-                           {"--template", "--image", "--output", "--message", "--sprites", "--collisions", "--speed",
-                            "--face", "--height", "--place", "--background", "--text-colour", "--transparent"},
-                           {"--bold", "--italic"});
+  Options o = ParseOptions(
+      args, "pack",
+      {"--template", "--image", "--output", "--message", "--sprites", "--collisions", "--speed", "--face", "--height",
+       "--place", "--background", "--text-colour", "--transparent", "--frame", "--size", "--dither"},
+      {"--bold", "--italic", "--fit", "--delivered"});
   if (o.help) {
     out << kPackHelp;
     return 0;
   }
   OnlyOperands(o, 0, "pack");
   const std::string templatePath = RequireOne(o, "--template", "PLAYER: the bare player to pack the show onto");
-  const std::string imagePath = RequireOne(o, "--image", "PICTURE.gif: the show's picture");
+  const std::string imagePath = RequireOne(o, "--image", "PICTURE: the show's picture");
   const std::string outputPath = RequireOne(o, "--output", "SHOW (or -o SHOW): the show file to write");
 
   showwriter::ShowSettings s;
@@ -296,62 +380,88 @@ int Pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     if (!place) Refuse("--place must be top, middle or bottom, not " + Quote(o.Get("--place")));
     s.textPlace = (uint8_t)place;
   }
-  if (o.Has("--background")) {
-    if (Lower(o.Get("--background")) == "darkest") {
-      s.fixedBackground = 0;
-      s.backgroundIndex = 0;
-    } else {
-      s.fixedBackground = 1;
-      s.backgroundIndex = (uint8_t)Number(o, "--background", 0, 0, 255);
-    }
+
+  PictureRequest request;
+  request.frame = Number(o, "--frame", 0, 0, 65535);
+  if (o.Has("--size")) {
+    if (o.Has("--fit")) Refuse("--fit and --size cannot go together: --size gives the size itself");
+    const std::string text = o.Get("--size");
+    const size_t x = Lower(text).find('x');
+    const std::string w = x == std::string::npos ? "" : text.substr(0, x),
+                      h = x == std::string::npos ? "" : text.substr(x + 1);
+    auto whole = [](const std::string& t) {
+      return !t.empty() && t.size() <= 4 && t.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (!whole(w) || !whole(h) || atoi(w.c_str()) < 1 || atoi(w.c_str()) > kMaxPictureWidth || atoi(h.c_str()) < 1 ||
+        atoi(h.c_str()) > kMaxPictureHeight)
+      Refuse("--size must be WxH from 1x1 to " + std::to_string(kMaxPictureWidth) + "x" +
+             std::to_string(kMaxPictureHeight) + ", not " + Quote(text));
+    request.haveSize = true;
+    request.width = atoi(w.c_str());
+    request.height = atoi(h.c_str());
   }
-  s.textColorIndex = (uint8_t)Number(o, "--text-colour", s.textColorIndex, 0, 255);
-  if (o.Has("--transparent")) {
-    if (Lower(o.Get("--transparent")) == "none")
-      s.image.transparentIndex = kNoSeeThrough;
-    else
-      s.image.transparentIndex = Number(o, "--transparent", 0, 0, 255);
-  } else {
-    s.image.transparentIndex = showwriter::kDeliveredSeeThrough;
+  if (o.Has("--dither")) {
+    const std::string v = Lower(o.Get("--dither"));
+    if (v != "on" && v != "off") Refuse("--dither must be on or off, not " + Quote(o.Get("--dither")));
+    request.dither = v == "on" ? 1.0f : 0.0f;
   }
+  if (o.Has("--delivered")) {
+    request.background = {ColourChoice::Index, 0, {}};
+    request.text = {ColourChoice::Index, showwriter::kDeliveredSeeThrough, {}};
+    request.seeThrough = {ColourChoice::Index, showwriter::kDeliveredSeeThrough, {}};
+  }
+  if (o.Has("--background")) request.background = ParseColourChoice(o, "--background", {"darkest"});
+  if (o.Has("--text-colour")) request.text = ParseColourChoice(o, "--text-colour", {});
+  if (o.Has("--transparent")) request.seeThrough = ParseColourChoice(o, "--transparent", {"auto", "none"});
 
   const Bytes player = ReadInput(templatePath, "template");
   CheckTemplate(templatePath, player);
-  const Bytes gifBytes = ReadInput(imagePath, "picture");
-  PreparedGif gif;
-  std::string error;
-  if (!PrepareGif(gifBytes, gif, error)) Refuse("the picture " + imagePath + " " + error);
   if (SameFile(outputPath, templatePath)) Refuse("the output " + outputPath + " would replace the template");
   if (SameFile(outputPath, imagePath)) Refuse("the output " + outputPath + " would replace the picture");
+  OutputTarget(outputPath);
+  const Bytes pictureBytes = ReadInput(imagePath, "picture");
+  ShowPicture picture;
+  std::string error;
+  const std::string shownPath = imagePath == "-" ? "on standard input" : imagePath;
+  if (!MakeShowPicture(pictureBytes, request, picture, error)) Refuse("the picture " + shownPath + " " + error);
 
-  s.image.width = gif.width;
-  s.image.height = gif.height;
+  s.image.width = picture.width;
+  s.image.height = picture.height;
+  s.image.transparentIndex = picture.seeThrough;
+  s.fixedBackground = request.background.kind == ColourChoice::Darkest ? 0 : 1;
+  s.backgroundIndex = (uint8_t)(s.fixedBackground ? picture.background : 0);
+  s.textColorIndex = (uint8_t)picture.text;
   Bytes show = player;
-  Bytes block = showwriter::BuildBlock(s, gif.bytes, (uint32_t)player.size());
+  Bytes block = showwriter::BuildBlock(s, picture.gif, (uint32_t)player.size());
   show.insert(show.end(), block.begin(), block.end());
   if (show.size() > (size_t)INT32_MAX) Refuse("the show would be too large for its offsets");
-  struct stat info;
-  stat(templatePath.c_str(), &info);
-  WriteOutput(outputPath, show, info.st_mode & 0777);  // the permission bits, never set-id bits
+  WriteOutput(outputPath, show, ModeOf(templatePath, 0755));
 
   out << outputPath << ": " << show.size() << " bytes: " << templatePath << " (" << player.size()
       << " bytes) with a show block at offset " << player.size() << "\n";
-  out << "picture: " << gif.width << " x " << gif.height << ", " << gif.bytes.size() << " bytes of GIF, ";
-  if (gif.reencoded) {
-    out << "re-encoded for the player because:\n";
-    for (const auto& reason : gif.reasons) out << "  - " << reason << "\n";
-  } else {
+  out << "picture: " << picture.width << " x " << picture.height << ", " << picture.gif.size() << " bytes of GIF, ";
+  if (!picture.reencoded)
     out << "kept as it was\n";
-  }
+  else if (!picture.reasons.empty())
+    out << "re-encoded for the player because:\n";
+  else
+    out << "made from " << picture.summary << "\n";
+  for (const auto& reason : picture.reasons) out << "  - " << reason << "\n";
+  const Rgb text = PaletteColour(picture.palette, picture.text),
+            back = PaletteColour(picture.palette, picture.background);
+  out << "colours: background index " << picture.background << " " << HexColour(back) << ", text index " << picture.text
+      << " " << HexColour(text) << " (contrast " << RatioText(ContrastRatio(text, back)) << "), ";
+  if (picture.seeThrough == kNoSeeThrough)
+    out << "nothing see-through\n";
+  else
+    out << "see-through index " << picture.seeThrough << "\n";
+  for (const auto& note : picture.notes) err << "note: " << note << "\n";
+  if (picture.sourceColours && picture.sourceColours < 256 && picture.text >= picture.sourceColours)
+    err << "note: the picture brings " << picture.sourceColours << " colours; text colour index " << picture.text
+        << " is one the tool added (" << HexColour(text) << ")\n";
   NoteWindowsOffset(player, player.size(), err);
-  if (gif.sourceTransparent >= 0 && gif.sourceTransparent != s.image.transparentIndex && !o.Has("--transparent"))
-    err << "note: the GIF marks index " << gif.sourceTransparent << " as see-through; the show uses "
-        << s.image.transparentIndex << " (add --transparent " << gif.sourceTransparent
-        << " to keep its see-through parts)\n";
-  if (gif.sourceColours && gif.sourceColours < 256 && s.textColorIndex >= gif.sourceColours)
-    err << "note: the picture brings " << gif.sourceColours << " colours; text colour index " << (int)s.textColorIndex
-        << " is one the tool added (" << Colour(gif.palette, s.textColorIndex) << ")\n";
-  for (const auto& w : ColourWarnings(gif.palette, s.fixedBackground != 0, s.backgroundIndex, s.textColorIndex))
+  for (const auto& w : picture.warnings) err << "warning: " << w << "\n";
+  for (const auto& w : ColourWarnings(picture.palette, s.fixedBackground != 0, s.backgroundIndex, s.textColorIndex))
     err << "warning: " << w << "\n";
   if (s.scrollSpeed == 0) err << "warning: with --speed 0 the message never comes into view\n";
   return 0;
@@ -389,6 +499,7 @@ struct ShowReading {
   GifLayout layout;
   bool sized = false;       // the GIF's image is small enough to be decoded here
   int usedColours = -1;     // palette indices the GIF's image uses; -1 when giflib cannot decode it
+  long pixels[256] = {};    // how many of its pixels each index has
   bool hasPalette = false;  // the file holds a whole 256-entry table where the player loads it
   const uint8_t* palette = nullptr;
 };
@@ -419,7 +530,16 @@ ShowReading ReadShow(const std::string& path, const Bytes& file) {
   r.layout = ReadGifLayout(r.gif);
   if (!IsGif(r.gif)) return r;
   r.sized = r.layout.width <= kMaxPictureWidth && r.layout.height <= kMaxPictureHeight;
-  r.usedColours = r.sized ? CountUsedColours(r.gif) : -1;
+  std::string error;
+  if (r.sized && ReadGifImages(
+                     r.gif, 1,
+                     [&](const GifScreen&, const GifImage& image) {
+                       for (uint8_t index : image.pixels) r.pixels[index]++;
+                     },
+                     error)) {
+    r.usedColours = 0;
+    for (long count : r.pixels) r.usedColours += count > 0;
+  }
   r.hasPalette = dataOffset + 13 + 768 <= (int64_t)file.size();
   if (r.hasPalette) r.palette = &file[dataOffset + 13];
   return r;
@@ -428,6 +548,22 @@ ShowReading ReadShow(const std::string& path, const Bytes& file) {
 int ShownBackground(const ShowReading& r) {
   const showwriter::ShowSettings& s = r.block.settings;
   return s.fixedBackground ? s.backgroundIndex : Darkest(r.palette);
+}
+
+// The palette the player loads: each entry, its colour, how many pixels use it, and its role.
+void PrintPalette(const ShowReading& r, int background, int transparent, std::ostream& out) {
+  const int text = r.block.settings.textColorIndex;
+  out << "palette            index  colour   pixels\n";
+  for (int i = 0; i < 256; i++) {
+    char line[64];
+    snprintf(line, sizeof line, "                   %5d  %s  %6ld", i, Colour(r.palette, i).c_str(), r.pixels[i]);
+    out << line;
+    if (i == background) out << "  background";
+    if (i == text) out << "  text";
+    if (i == transparent) out << "  see-through";
+    if (i == showwriter::kTextKeyIndex) out << "  (key of the text surface)";
+    out << "\n";
+  }
 }
 
 struct Judgement {
@@ -491,7 +627,7 @@ Judgement Judge(const ShowReading& r) {
   return j;
 }
 
-void PrintShow(const ShowReading& r, const Judgement& j, std::ostream& out) {
+void PrintShow(const ShowReading& r, const Judgement& j, bool palette, std::ostream& out) {
   const showwriter::ShowSettings& s = r.block.settings;
   out << r.path << ": " << r.fileSize << " bytes, " << KindName(r.exe.kind) << "\n";
   out << "show block at offset " << r.at;
@@ -552,6 +688,7 @@ void PrintShow(const ShowReading& r, const Judgement& j, std::ostream& out) {
       if (transparent >= 0 && transparent <= 255)
         out << ", see-through index " << transparent << " " << Colour(r.palette, transparent);
       out << "\n";
+      if (palette) PrintPalette(r, background, transparent, out);
     }
   }
 
@@ -561,7 +698,7 @@ void PrintShow(const ShowReading& r, const Judgement& j, std::ostream& out) {
 }
 
 int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
-  Options o = ParseOptions(args, "info", {}, {});
+  Options o = ParseOptions(args, "info", {}, {"--palette"});
   if (o.help) {
     out << kInfoHelp;
     return 0;
@@ -571,7 +708,7 @@ int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream&)
   const std::string path = o.operands[0];
   const Bytes file = ReadInput(path, "show");
   const ShowReading reading = ReadShow(path, file);
-  PrintShow(reading, Judge(reading), out);
+  PrintShow(reading, Judge(reading), o.Has("--palette"), out);
   return 0;
 }
 
@@ -637,10 +774,11 @@ bool EncodeMessage(const std::string& text, std::string& bytes, std::string& err
                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  // Text that is not UTF-8 is refused, not guessed at: a terminal hands UTF-8, and bytes that are
+  // not came from a file in some other encoding, which Windows-1252 would show as the wrong letters.
   std::string converted;
-  bool utf8 = true;
-  for (size_t i = 0; i < text.size() && utf8;) {
-    unsigned char c = (unsigned char)text[i];
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = (unsigned char)text[i];
     uint32_t code;
     size_t length;
     if (c < 0x80)
@@ -651,22 +789,22 @@ bool EncodeMessage(const std::string& text, std::string& bytes, std::string& err
       code = c & 0x0F, length = 3;
     else if ((c & 0xF8) == 0xF0)
       code = c & 0x07, length = 4;
-    else {
-      utf8 = false;
-      break;
+    else
+      length = 0, code = 0;
+    bool whole = length != 0;
+    for (size_t j = 1; whole && j < length; j++) {
+      whole = i + j < text.size() && ((unsigned char)text[i + j] & 0xC0) == 0x80;
+      code = code << 6 | ((unsigned char)text[i + j] & 0x3F);
     }
-    if (i + length > text.size()) {
-      utf8 = false;
-      break;
-    }
-    for (size_t j = 1; j < length; j++) {
-      unsigned char d = (unsigned char)text[i + j];
-      if ((d & 0xC0) != 0x80) utf8 = false;
-      code = code << 6 | (d & 0x3F);
-    }
-    if (!utf8 || (length == 2 && code < 0x80) || (length == 3 && code < 0x800) || (length == 4 && code < 0x10000)) {
-      utf8 = false;
-      break;
+    if (whole && ((length == 2 && code < 0x80) || (length == 3 && code < 0x800) || (length == 4 && code < 0x10000) ||
+                  code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)))
+      whole = false;
+    if (!whole) {
+      char where[48];
+      snprintf(where, sizeof where, "byte %zu (0x%02X)", i + 1, c);
+      error = std::string("the message is not UTF-8: ") + where +
+              " does not begin a whole character; give the text in UTF-8 (iconv -t UTF-8 converts it)";
+      return false;
     }
     int byte = -1;
     if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) byte = (int)code;
@@ -682,7 +820,6 @@ bool EncodeMessage(const std::string& text, std::string& bytes, std::string& err
     converted += (char)byte;
     i += length;
   }
-  if (!utf8) converted = text;
   if (converted.size() > (size_t)kMessageSize) {
     error = "the message is " + std::to_string(converted.size()) + " bytes long; a show holds at most " +
             std::to_string(kMessageSize);

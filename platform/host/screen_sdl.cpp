@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host/display_mode.h"
+#include "platform/host/foreign_window.h"
 #include "platform/host/screen.h"
 
 namespace host {
@@ -172,6 +173,13 @@ class SdlScreen final : public Screen {
     }
   }
 
+  int RefreshRate() override {
+    SDL_DisplayMode mode;
+    int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) != 0) return 0;
+    return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+  }
+
   void SetCursorVisible(bool visible) override {
     cursorVisible_ = visible;
     if (!foreign_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);  // the framework's window has its own
@@ -228,6 +236,11 @@ class SdlScreen final : public Screen {
         default:
           break;
       }
+    }
+    // The framework's window went (its errors arrive with the events): the show ends as when it is closed.
+    if (foreign_ && ForeignWindowGone() && !foreignGoneTold_) {
+      foreignGoneTold_ = true;
+      sink(InputEvent{InputEvent::CloseRequest});
     }
     if (dirty_ && SDL_GetTicks64() - lastRender_ >= 16) Render();
   }
@@ -363,6 +376,7 @@ class SdlScreen final : public Screen {
       fprintf(stderr, "host: cannot draw into window 0x%lx: %s\n", id, id ? SDL_GetError() : "no such window");
       return;
     }
+    WatchForeignWindow(id);
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer_ = SDL_CreateRenderer(window_, SoftwareRendererIndex(), 0);
     vsync_ = false;
@@ -460,6 +474,7 @@ class SdlScreen final : public Screen {
 
   SDL_Window* window_ = nullptr;
   bool foreign_ = false;  // window_ is the framework's (a display mode)
+  bool foreignGoneTold_ = false;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int textureWidth_ = 0, textureHeight_ = 0;

@@ -77,6 +77,14 @@ int PresentedFrames();  // flips and blits onto the desktop's primary, since the
 const PALETTEENTRY* ScreenPalette();
 void SetFrameLimit(long frames);  // as QB_HOST_FRAMES: a close request after that many frames; -1 none
 void SetPresentObserver(std::function<void(int frame)> observer);  // after each presented frame
+// The refresh rate the headless screen reports (GetDeviceCaps VREFRESH), 0 for unknown. It shows each
+// frame the moment it is presented, so by default it reports kHeadlessRefresh, a rate at which a run
+// on it never waits for the retrace.
+constexpr int kHeadlessRefresh = 1000000;
+void SetRefreshRate(int hz);
+// Time: Sleep calls so far, and timeBeginPeriod calls not yet ended.
+int SleepCalls();
+int TimerResolutionRaised();
 bool CursorVisible();
 
 // DirectDraw: the next calls of an operation give chosen results (and do nothing); calls are counted.

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "tools/screensaver_install.h"
+#include "tools/show_preview.h"
 #include "tools/show_tool.h"
 
 int main(int argc, char** argv) {
@@ -11,5 +12,8 @@ int main(int argc, char** argv) {
     return args[0] == "install" ? showtool::InstallShow(rest, std::cout, std::cerr)
                                 : showtool::UninstallShow(rest, std::cout, std::cerr);
   }
+  // The preview runs the player's system code, which only this program links.
+  if (!args.empty() && args[0] == "preview")
+    return showtool::RunPreview(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
   return showtool::RunShowTool(args, std::cout, std::cerr);
 }

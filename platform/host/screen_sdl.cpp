@@ -112,6 +112,8 @@ class SdlScreen final : public Screen {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
+    // Drawn on the desktop itself, the show's last frame would stay there: the root gets its background back.
+    if (window_ && foreign_ && GetSaverTarget().root) ClearRootWindow();
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
@@ -381,6 +383,13 @@ class SdlScreen final : public Screen {
     unsigned long root = DefaultRootWindow(display);
     XCloseDisplay(display);
     return root;
+  }
+
+  static void ClearRootWindow() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return;
+    XClearArea(display, DefaultRootWindow(display), 0, 0, 0, 0, True);
+    XCloseDisplay(display);
   }
 
   static int SoftwareRendererIndex() {

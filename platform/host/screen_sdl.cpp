@@ -175,6 +175,13 @@ class SdlScreen final : public Screen {
     }
   }
 
+  int RefreshRate() override {
+    SDL_DisplayMode mode;
+    int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) != 0) return 0;
+    return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+  }
+
   void SetCursorVisible(bool visible) override {
     cursorVisible_ = visible;
     if (!foreign_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);  // the framework's window has its own

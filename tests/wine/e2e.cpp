@@ -348,8 +348,9 @@ class WinePlayerTest : public ::testing::Test {
 TEST(WinePlayerFile, IsExactlyTheBlockOffsetLongAndNeedsOnlySystemDlls) {
   std::string missing = MissingPlayers();
   ASSERT_TRUE(missing.empty()) << missing;
-  const std::set<std::string> system = {"kernel32.dll", "user32.dll",  "gdi32.dll",
-                                        "ddraw.dll",    "shell32.dll", "msvcrt.dll"};
+  // winmm.dll: timeBeginPeriod, so that the player's own wait for the refresh can sleep to the millisecond.
+  const std::set<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll", "ddraw.dll",
+                                        "shell32.dll",  "msvcrt.dll", "winmm.dll"};
   for (const std::string& path : {PlayerPath(), DevPlayerPath()}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(FileSize(path), kPlayerSize);
@@ -648,6 +649,50 @@ TEST_F(WinePlayerTest, WidestPictureIsDrawnWholeOnTheScreen) {
   EXPECT_LE(sprites[0].x + 619, 640) << Where(program);
   EXPECT_GT(shot.Share(show.background()), 0.0) << "the background does not show beside it" << Where(program);
   ASSERT_TRUE(program.WaitForFocus(0, 10)) << Where(program);
+  ASSERT_TRUE(Xdotool(Screen(), {"key", "a"}));
+  ExpectEndsWithZero(program, 5, "a key press");
+}
+
+// The leftmost column where a colour shows in rows [top, bottom), or -1.
+int LeftmostWith(const Screenshot& shot, uint32_t colour, int top, int bottom) {
+  int left = -1;
+  for (int y = std::max(top, 0); y < std::min(bottom, shot.height); y++)
+    for (int x = 0; x < shot.width && (left < 0 || x < left); x++)
+      if (shot.At(x, y) == colour) left = x;
+  return left;
+}
+
+// The show's pace, from the banner: a one-letter message moving one pixel a frame, seen in two
+// screenshots some seconds apart. The flip does not wait for a retrace under Wine, so the player
+// keeps the pace itself: about 60 frames a second (the screen reports no rate of its own here).
+TEST_F(WinePlayerTest, ShowKeepsToTheDisplaysPace) {
+  PlayedShow show;
+  show.settings.scrollSpeed = 1;
+  show.settings.message = "I";
+  std::string path = MakeShow("pace.scr", show.settings, show.picture);
+  WineProgram program("pace /s", path, {"/s"});
+  StartShow(program, show.background());
+  if (HasFatalFailure()) return;
+  // One screenshot at a known time: the midpoint of the xwd call.
+  auto look = [&](const std::string& label, double& at) {
+    Screenshot shot;
+    auto before = std::chrono::steady_clock::now();
+    bool ok = Shot(label, shot);
+    auto after = std::chrono::steady_clock::now();
+    at = std::chrono::duration<double>(before.time_since_epoch() + (after - before) / 2).count();
+    return ok ? LeftmostWith(shot, show.text(), 480 - 44, 480) : -1;
+  };
+  double t0 = 0, t1 = 0;
+  int x0 = -1;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!(x0 >= 400) && std::chrono::steady_clock::now() < deadline) x0 = look("pace-first", t0);
+  ASSERT_GE(x0, 400) << "no banner letter near the right edge" << Where(program);
+  program.KeepsRunning(3.0);
+  int x1 = look("pace-second", t1);
+  ASSERT_GE(x1, 0) << "no banner letter in the second screenshot" << Where(program);
+  double rate = (x0 - x1) / (t1 - t0);
+  EXPECT_GE(rate, 55.0) << x0 << " -> " << x1 << " in " << t1 - t0 << " s" << Where(program);
+  EXPECT_LE(rate, 65.0) << x0 << " -> " << x1 << " in " << t1 - t0 << " s" << Where(program);
   ASSERT_TRUE(Xdotool(Screen(), {"key", "a"}));
   ExpectEndsWithZero(program, 5, "a key press");
 }

@@ -9,8 +9,28 @@ DWORD g_displayMode;
 HRESULT g_lastResult;
 RECT g_windowRect = {0, 0, 640, 480};
 
+// The pace of the presents: counter ticks a second, ticks of one refresh period (0: no display,
+// no pacing), the counter after the last present, and whether the timer resolution was raised.
+static LONGLONG g_ticksPerSecond;
+static LONGLONG g_refreshTicks;
+static LONGLONG g_lastPresent;
+static BOOL g_timerRaised;
+
+// The refresh rate the screen reports now; 0 and 1 stand for the hardware's default, which the
+// platform does not tell: 60 Hz is taken then.
+static void MeasureRefresh(HDC screen) {
+  int rate = GetDeviceCaps(screen, VREFRESH);
+  if (rate <= 1) rate = 60;
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  g_ticksPerSecond = frequency.QuadPart;
+  g_refreshTicks = g_ticksPerSecond / rate;
+  g_lastPresent = 0;
+}
+
 int InitDisplay(HWND window, WORD width, WORD height, WORD bitsPerPixel, DWORD flags) {
-  g_lastResult = DirectDrawCreate((flags & kDisplayEmulationOnly) ? (GUID*)DDCREATE_EMULATIONONLY : (GUID*)NULL, &lpDD, NULL);
+  g_lastResult =
+      DirectDrawCreate((flags & kDisplayEmulationOnly) ? (GUID*)DDCREATE_EMULATIONONLY : (GUID*)NULL, &lpDD, NULL);
   if (g_lastResult != DD_OK) return 3;
 
   bool fullScreen = (flags & kDisplayFullScreen) != 0;
@@ -55,6 +75,7 @@ int InitDisplay(HWND window, WORD width, WORD height, WORD bitsPerPixel, DWORD f
   HDC screen = GetDC(NULL);
   GetSystemPaletteEntries(screen, 0, 10, entries);
   GetSystemPaletteEntries(screen, 246, 10, entries + 246);
+  MeasureRefresh(screen);
   ReleaseDC(NULL, screen);
 
   g_lastResult = lpDD->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &lpDDPal, NULL);
@@ -82,6 +103,9 @@ int ReleaseDisplay() {
     lpDD->Release();
     lpDD = NULL;
   }
+  if (g_timerRaised) timeEndPeriod(1);
+  g_timerRaised = FALSE;
+  g_refreshTicks = 0;
   return 0;
 }
 
@@ -162,10 +186,34 @@ int SetPaletteEntries(LPPALETTEENTRY entries) {
   return g_lastResult == DD_OK ? 0 : 3;
 }
 
+// A frame is never shown sooner than one refresh period after the one before. A flip that waits for
+// the retrace has used the period up already, and nothing is waited here; where the present comes
+// back at once (a flip that does not wait, the windowed copy), the player waits the rest itself:
+// asleep to a millisecond before the deadline, then yielding until it is reached.
+static void WaitForRefresh() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  LONGLONG due = g_lastPresent + g_refreshTicks;
+  while (g_lastPresent != 0 && now.QuadPart < due) {
+    LONGLONG milliseconds = (due - now.QuadPart) * 1000 / g_ticksPerSecond;
+    if (milliseconds >= 2) {
+      // Sleep keeps to the system timer's tick, 15.6 ms unless a program asks for finer: asked for
+      // once the player sleeps at all, given back by ReleaseDisplay.
+      if (!g_timerRaised) g_timerRaised = timeBeginPeriod(1) == TIMERR_NOERROR;
+      Sleep((DWORD)(milliseconds - 1));
+    } else {
+      Sleep(0);
+    }
+    QueryPerformanceCounter(&now);
+  }
+  g_lastPresent = now.QuadPart;
+}
+
 int PresentFrame() {
   if (g_displayMode & kDisplayFullScreen)
     g_lastResult = lpDDSPrimary->Flip(NULL, DDFLIP_WAIT);
   else
     g_lastResult = lpDDSPrimary->Blt(&g_windowRect, lpDDSBack, NULL, DDBLT_WAIT, NULL);
+  WaitForRefresh();
   return g_lastResult == DD_OK ? 0 : 3;
 }

@@ -46,8 +46,9 @@ int SetSourceColorKey(LPDIRECTDRAWSURFACE surface, DWORD index);
 // Sets all 256 entries of the display's palette; the screen shows them at once. 0 done, 3 failed.
 int SetPaletteEntries(LPPALETTEENTRY entries);
 // Shows the back buffer: a flip that waits for the retrace (full screen) or a blit into
-// g_windowRect. 0 done, 3 failed (a frame not shown is not retried). Called at the end of every
-// frame.
+// g_windowRect; where that comes back sooner than one refresh period (the screen's rate, 60 Hz
+// when unknown) after the last present, it waits the rest. 0 done, 3 failed (a frame not shown is
+// not retried). Called at the end of every frame.
 int PresentFrame();
 // The place to bring lost surfaces back; the surfaces are never lost here, so always 0.
 int RestoreSurfaces();

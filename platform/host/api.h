@@ -3,7 +3,7 @@
 
 #include "types.h"
 
-// kernel (host/kernel.cpp, host/files.cpp)
+// kernel (host/kernel.cpp, host/files.cpp, host/time.cpp)
 LPSTR WINAPI GetCommandLineA();
 HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
                           DWORD attributes, HANDLE templateFile);
@@ -15,6 +15,13 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
 BOOL WINAPI FreeLibrary(HMODULE module);
 UINT WINAPI GetSystemDirectoryA(LPSTR buffer, UINT size);
 int WINAPI lstrlenA(LPCSTR text);
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count);
+BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency);
+void WINAPI Sleep(DWORD milliseconds);
+
+// winmm (host/time.cpp)
+UINT WINAPI timeBeginPeriod(UINT period);
+UINT WINAPI timeEndPeriod(UINT period);
 
 // user (host/user.cpp, host/dialog.cpp)
 ATOM WINAPI RegisterClassA(const WNDCLASSA* wc);
@@ -52,6 +59,7 @@ int WINAPI SetBkMode(HDC dc, int mode);
 BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size);
 BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
 UINT WINAPI GetSystemPaletteEntries(HDC dc, UINT start, UINT count, LPPALETTEENTRY entries);
+int WINAPI GetDeviceCaps(HDC dc, int index);
 
 // shell (host/shell.cpp)
 HINSTANCE WINAPI ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, int show);

@@ -3,6 +3,7 @@
 
 #include "platform/host/dc.h"
 #include "platform/host/gdi_font.h"
+#include "platform/host/screen.h"
 
 namespace host {
 namespace {
@@ -141,6 +142,13 @@ using host::DeviceContext;
 using host::Font;
 using host::GdiKind;
 using host::GdiObject;
+
+// Only the refresh rate is asked for: the screen's, 0 when it is not known or there is no screen.
+int WINAPI GetDeviceCaps(HDC, int index) {
+  if (index != VREFRESH) return 0;
+  host::Screen* screen = host::GetScreen();
+  return screen ? screen->RefreshRate() : 0;
+}
 
 HGDIOBJ WINAPI GetStockObject(int object) {
   // The default font of every context is made with the first stock object (the saver window's brush

@@ -41,6 +41,8 @@ class Screen {
   // Shows the screen's pixels (8-bit indices) coloured by the palette. wait: paced to the refresh, as a flip.
   virtual void Present(const BYTE* pixels, LONG pitch, int width, int height, const PALETTEENTRY* palette,
                        bool wait) = 0;
+  // The display's refresh rate in Hz, 0 when it is not known.
+  virtual int RefreshRate() = 0;
   virtual void SetCursorVisible(bool visible) = 0;
   // Hands the saver window's waiting input to the sink; Wait sleeps until input comes or the time is up.
   virtual void Pump(const InputSink& sink) = 0;

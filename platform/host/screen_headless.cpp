@@ -12,6 +12,7 @@ namespace {
 
 testing::Frame g_frame;
 bool g_cursorVisible = true;
+int g_refreshRate = testing::kHeadlessRefresh;
 std::deque<testing::DialogInput> g_dialogInput;
 const int kDesktopWidth = 800, kDesktopHeight = 600;
 
@@ -34,6 +35,7 @@ class HeadlessScreen final : public Screen {
       memcpy(&g_frame.indices[(size_t)y * width], pixels + (size_t)y * pitch, (size_t)width);
     memcpy(g_frame.palette, palette, sizeof g_frame.palette);
   }
+  int RefreshRate() override { return g_refreshRate; }
   void SetCursorVisible(bool visible) override { g_cursorVisible = visible; }
   void Pump(const InputSink&) override {}
   void Wait(int milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
@@ -70,4 +72,5 @@ void QueueDialogInput(const DialogInput& input) { g_dialogInput.push_back(input)
 void ClearDialogInput() { g_dialogInput.clear(); }
 const Frame& LastFrame() { return g_frame; }
 bool CursorVisible() { return g_cursorVisible; }
+void SetRefreshRate(int hz) { g_refreshRate = hz; }
 }  // namespace host::testing

@@ -37,6 +37,7 @@ typedef const void* LPCVOID;
 typedef DWORD* LPDWORD;
 typedef LONG* PLONG;
 typedef void* HANDLE;
+typedef int64_t LONGLONG;
 
 #define TRUE 1
 #define FALSE 0
@@ -220,6 +221,14 @@ constexpr UINT PM_NOREMOVE = 0x0;
 constexpr UINT PM_REMOVE = 0x1;
 
 // GDI.
+// The performance counter's value (QueryPerformanceCounter); only the 64-bit view is used.
+union LARGE_INTEGER {
+  LONGLONG QuadPart;
+};
+
+constexpr int VREFRESH = 116;  // GetDeviceCaps: the display's vertical refresh rate in Hz (0, 1: default)
+constexpr UINT TIMERR_NOERROR = 0;
+
 constexpr int BLACK_BRUSH = 4;
 constexpr int SYSTEM_FONT = 13;
 constexpr int DEFAULT_GUI_FONT = 17;

@@ -63,6 +63,7 @@ inline void ResetSystemState() {
   host::testing::ResetDirectDraw();
   host::testing::SetFrameLimit(-1);
   host::testing::SetPresentObserver(nullptr);
+  host::testing::SetRefreshRate(host::testing::kHeadlessRefresh);
   host::testing::SetActivateOnCreate(true);
   host::testing::ClearMessageBoxCalls();
   host::testing::ClearDialogInput();

@@ -15,6 +15,7 @@
 #include "tests/support/gif_stream.h"
 #include "tests/support/paths.h"
 #include "tests/support/poll.h"
+#include "tests/support/show_picture.h"
 #include "tests/support/x_input.h"
 #include "tests/wine/session.h"
 #include "tests/wine/traces.h"
@@ -23,10 +24,16 @@
 namespace {
 
 using namespace winetest;
+using testsupport::Colour;
+using testsupport::DistinctPalette;
+using testsupport::FindSprites;
 using testsupport::FindWindows;
 using testsupport::Picture;
 using testsupport::PollUntil;
 using testsupport::PressUntil;
+using testsupport::RowsWith;
+using testsupport::ShowPicture;
+using testsupport::SpriteAt;
 using testsupport::WaitForNoWindow;
 using testsupport::WaitForWindow;
 using testsupport::WindowBox;
@@ -63,83 +70,9 @@ std::string WindowsBuildSetting(const std::string& name, const std::string& fall
   return fallback;
 }
 
-// The show's palette: every entry a different colour, so that a colour on the screen names its index.
-std::vector<uint8_t> DistinctPalette() {
-  std::vector<uint8_t> palette(768);
-  for (int i = 0; i < 256; i++) {
-    palette[3 * i] = (uint8_t)i;
-    palette[3 * i + 1] = (uint8_t)(i * 37 + 11);
-    palette[3 * i + 2] = (uint8_t)(255 - i);
-  }
-  return palette;
-}
-
-uint32_t Colour(const std::vector<uint8_t>& palette, int index) {
-  return (uint32_t)palette[3 * index] << 16 | (uint32_t)palette[3 * index + 1] << 8 | palette[3 * index + 2];
-}
-
-// A noisy picture of indices 16..79 with a see-through stripe of the key index and a marker of
-// its own at (0,0), so that a sprite on the screen is found by its top-left pixel.
+// A noisy picture with a see-through stripe of the key index and a marker of its own at (0,0).
 constexpr int kKeyIndex = 20;
 constexpr int kMarkerIndex = 90;
-Picture ShowPicture(int width, int height, std::vector<uint8_t> palette, int keyIndex, int markerIndex) {
-  Picture picture;
-  picture.width = width;
-  picture.height = height;
-  picture.palette = std::move(palette);
-  picture.pixels.resize((size_t)width * height);
-  uint32_t state = 12345;
-  for (int y = 0; y < height; y++)
-    for (int x = 0; x < width; x++) {
-      state = state * 1103515245u + 12345u;
-      int index = 16 + (int)((state >> 16) % 64);
-      if (index == keyIndex || index == markerIndex) index = 80;
-      if (x == width / 3) index = keyIndex;
-      picture.pixels[(size_t)y * width + x] = (uint8_t)index;
-    }
-  picture.pixels[0] = (uint8_t)markerIndex;
-  return picture;
-}
-
-struct SpriteAt {
-  int x, y;
-  bool operator==(const SpriteAt& o) const { return x == o.x && y == o.y; }
-  bool operator<(const SpriteAt& o) const { return y != o.y ? y < o.y : x < o.x; }
-};
-
-// Every place where the whole picture stands on the screen: each pixel of it in its palette
-// colour, and no see-through pixel showing the key colour.
-std::vector<SpriteAt> FindSprites(const Screenshot& shot, const Picture& picture, int keyIndex) {
-  std::vector<SpriteAt> found;
-  uint32_t marker = Colour(picture.palette, picture.pixels[0]);
-  uint32_t key = keyIndex >= 0 ? Colour(picture.palette, keyIndex) : 0xFFFFFFFFu;
-  for (int sy = 0; sy + picture.height <= shot.height; sy++)
-    for (int sx = 0; sx + picture.width <= shot.width; sx++) {
-      if (shot.At(sx, sy) != marker) continue;
-      bool whole = true;
-      for (int y = 0; y < picture.height && whole; y++)
-        for (int x = 0; x < picture.width && whole; x++) {
-          int index = picture.pixels[(size_t)y * picture.width + x];
-          uint32_t seen = shot.At(sx + x, sy + y);
-          whole = index == keyIndex ? seen != key : seen == Colour(picture.palette, index);
-        }
-      if (whole) found.push_back({sx, sy});
-    }
-  return found;
-}
-
-// Rows (first, last) where a colour shows, or (-1, -1).
-std::pair<int, int> RowsWith(const Screenshot& shot, uint32_t colour) {
-  int first = -1, last = -1;
-  for (int y = 0; y < shot.height; y++)
-    for (int x = 0; x < shot.width; x++)
-      if (shot.At(x, y) == colour) {
-        if (first < 0) first = y;
-        last = y;
-        break;
-      }
-  return {first, last};
-}
 
 // The handle of the window whose creation traced marker: the next "NtUserCreateWindowEx hwnd 0x...".
 std::string CreatedHandle(const std::string& log, const std::string& marker) {
@@ -348,8 +281,9 @@ class WinePlayerTest : public ::testing::Test {
 TEST(WinePlayerFile, IsExactlyTheBlockOffsetLongAndNeedsOnlySystemDlls) {
   std::string missing = MissingPlayers();
   ASSERT_TRUE(missing.empty()) << missing;
-  const std::set<std::string> system = {"kernel32.dll", "user32.dll",  "gdi32.dll",
-                                        "ddraw.dll",    "shell32.dll", "msvcrt.dll"};
+  // winmm.dll: timeBeginPeriod, so that the player's own wait for the refresh can sleep to the millisecond.
+  const std::set<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll", "ddraw.dll",
+                                        "shell32.dll",  "msvcrt.dll", "winmm.dll"};
   for (const std::string& path : {PlayerPath(), DevPlayerPath()}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(FileSize(path), kPlayerSize);
@@ -648,6 +582,50 @@ TEST_F(WinePlayerTest, WidestPictureIsDrawnWholeOnTheScreen) {
   EXPECT_LE(sprites[0].x + 619, 640) << Where(program);
   EXPECT_GT(shot.Share(show.background()), 0.0) << "the background does not show beside it" << Where(program);
   ASSERT_TRUE(program.WaitForFocus(0, 10)) << Where(program);
+  ASSERT_TRUE(Xdotool(Screen(), {"key", "a"}));
+  ExpectEndsWithZero(program, 5, "a key press");
+}
+
+// The leftmost column where a colour shows in rows [top, bottom), or -1.
+int LeftmostWith(const Screenshot& shot, uint32_t colour, int top, int bottom) {
+  int left = -1;
+  for (int y = std::max(top, 0); y < std::min(bottom, shot.height); y++)
+    for (int x = 0; x < shot.width && (left < 0 || x < left); x++)
+      if (shot.At(x, y) == colour) left = x;
+  return left;
+}
+
+// The show's pace, from the banner: a one-letter message moving one pixel a frame, seen in two
+// screenshots some seconds apart. The flip does not wait for a retrace under Wine, so the player
+// keeps the pace itself: about 60 frames a second (the screen reports no rate of its own here).
+TEST_F(WinePlayerTest, ShowKeepsToTheDisplaysPace) {
+  PlayedShow show;
+  show.settings.scrollSpeed = 1;
+  show.settings.message = "I";
+  std::string path = MakeShow("pace.scr", show.settings, show.picture);
+  WineProgram program("pace /s", path, {"/s"});
+  StartShow(program, show.background());
+  if (HasFatalFailure()) return;
+  // One screenshot at a known time: the midpoint of the xwd call.
+  auto look = [&](const std::string& label, double& at) {
+    Screenshot shot;
+    auto before = std::chrono::steady_clock::now();
+    bool ok = Shot(label, shot);
+    auto after = std::chrono::steady_clock::now();
+    at = std::chrono::duration<double>(before.time_since_epoch() + (after - before) / 2).count();
+    return ok ? LeftmostWith(shot, show.text(), 480 - 44, 480) : -1;
+  };
+  double t0 = 0, t1 = 0;
+  int x0 = -1;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!(x0 >= 400) && std::chrono::steady_clock::now() < deadline) x0 = look("pace-first", t0);
+  ASSERT_GE(x0, 400) << "no banner letter near the right edge" << Where(program);
+  program.KeepsRunning(3.0);
+  int x1 = look("pace-second", t1);
+  ASSERT_GE(x1, 0) << "no banner letter in the second screenshot" << Where(program);
+  double rate = (x0 - x1) / (t1 - t0);
+  EXPECT_GE(rate, 55.0) << x0 << " -> " << x1 << " in " << t1 - t0 << " s" << Where(program);
+  EXPECT_LE(rate, 65.0) << x0 << " -> " << x1 << " in " << t1 - t0 << " s" << Where(program);
   ASSERT_TRUE(Xdotool(Screen(), {"key", "a"}));
   ExpectEndsWithZero(program, 5, "a key press");
 }

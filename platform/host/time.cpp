@@ -1,0 +1,55 @@
+// Host stand-in for the timing calls: the performance counter and Sleep (kernel), the timer resolution (winmm).
+#include <sched.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/host/testing.h"
+
+namespace host {
+namespace {
+int g_sleeps = 0;
+int g_raised = 0;  // timeBeginPeriod calls not yet ended
+}  // namespace
+}  // namespace host
+
+// A monotonic count of nanoseconds.
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count) {
+  if (!count) return FALSE;
+  count->QuadPart =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  return TRUE;
+}
+
+BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+  if (!frequency) return FALSE;
+  frequency->QuadPart = 1000000000;
+  return TRUE;
+}
+
+// Sleep(0) gives up the rest of the time slice to any thread that is ready, as on Windows.
+void WINAPI Sleep(DWORD milliseconds) {
+  host::g_sleeps++;
+  if (milliseconds == 0)
+    sched_yield();
+  else
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// The host's sleeps keep to the millisecond whatever is asked; the calls only have to balance.
+UINT WINAPI timeBeginPeriod(UINT period) {
+  if (period == 0) return 97;  // TIMERR_NOCANDO
+  host::g_raised++;
+  return TIMERR_NOERROR;
+}
+
+UINT WINAPI timeEndPeriod(UINT period) {
+  if (period == 0 || host::g_raised == 0) return 97;
+  host::g_raised--;
+  return TIMERR_NOERROR;
+}
+
+namespace host::testing {
+int SleepCalls() { return g_sleeps; }
+int TimerResolutionRaised() { return g_raised; }
+}  // namespace host::testing

@@ -30,11 +30,17 @@ add_dependencies(qb_freetype freetype_web)
 add_compile_options(-msimd128)
 add_link_options(-msimd128)
 
-# The host stand-in with the page's own screen, font files and shell; Linux's are left out.
+# The host stand-in with the page's own screen, font files and shell. Linux's own files, those built on
+# SDL, X11, fontconfig or starting processes, are left out, and the entries (each player has its own).
 file(GLOB QB_HOST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/host/*.cpp)
-foreach(linux_only entry.cpp entry_web.cpp screen_sdl.cpp font_match_fontconfig.cpp shell.cpp)
-  list(REMOVE_ITEM QB_HOST_SOURCES ${CMAKE_SOURCE_DIR}/platform/host/${linux_only})
+foreach(source ${QB_HOST_SOURCES})
+  file(STRINGS ${source} _linux_only REGEX "^#include <(SDL|X11/|fontconfig/|spawn\\.h)")
+  if(_linux_only)
+    list(REMOVE_ITEM QB_HOST_SOURCES ${source})
+  endif()
 endforeach()
+list(REMOVE_ITEM QB_HOST_SOURCES ${CMAKE_SOURCE_DIR}/platform/host/entry.cpp
+     ${CMAKE_SOURCE_DIR}/platform/host/entry_web.cpp)
 add_library(qb_host STATIC ${QB_HOST_SOURCES})
 target_include_directories(qb_host PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(qb_host PUBLIC qb_freetype)

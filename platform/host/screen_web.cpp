@@ -24,6 +24,7 @@ namespace {
 
 EM_ASYNC_JS(void, WaitForAnimationFrame, (), { await QB.waitFrame(); });
 EM_ASYNC_JS(void, WaitForInput, (int milliseconds), { await QB.wait(milliseconds); });
+EM_ASYNC_JS(int, MeasureAnimationRate, (), { return await QB.animationRate(); });
 
 // The page's canvas is the whole screen: the desktop is the mode's size.
 constexpr int kDesktopWidth = 640, kDesktopHeight = 480;
@@ -53,6 +54,12 @@ class WebScreen final : public Screen {
     if (wait) WaitForAnimationFrame();
   }
 
+  // The browser does not tell the display's rate: it is taken from the animation frames, once, when first
+  // asked (the mode's set-up); 0 when none came.
+  int RefreshRate() override {
+    if (refreshRate_ < 0) refreshRate_ = MeasureAnimationRate();
+    return refreshRate_;
+  }
   void SetCursorVisible(bool visible) override { qb_web_cursor(visible ? 1 : 0); }
 
   void Pump(const InputSink& sink) override {
@@ -117,6 +124,7 @@ class WebScreen final : public Screen {
   std::vector<uint32_t> frame_;
   std::vector<uint32_t> box_;
   int boxWidth_ = 0, boxHeight_ = 0;
+  int refreshRate_ = -1;  // not measured yet
 };
 
 }  // namespace

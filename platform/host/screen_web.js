@@ -99,6 +99,25 @@ mergeInto(LibraryManager.library, {
     waitFrame: function () {
       return new Promise(function (resolve) { requestAnimationFrame(function () { resolve(); }); });
     },
+    // Resolves to the animation frames' rate in Hz, from the median gap of a few of them: the display's
+    // refresh as far as the page can tell. 0 when they do not come within half a second (a hidden page).
+    animationRate: function () {
+      return new Promise(function (resolve) {
+        var times = [];
+        var timer = setTimeout(function () { resolve(0); }, 500);
+        var step = function (now) {
+          times.push(now);
+          if (times.length < 6) return requestAnimationFrame(step);
+          clearTimeout(timer);
+          var gaps = [];
+          for (var i = 1; i < times.length; i++) gaps.push(times[i] - times[i - 1]);
+          gaps.sort(function (a, b) { return a - b; });
+          var gap = gaps[gaps.length >> 1];
+          resolve(gap > 0 ? Math.round(1000 / gap) : 0);
+        };
+        requestAnimationFrame(step);
+      });
+    },
     // Resolves after ms milliseconds, or sooner when input comes.
     wait: function (ms) {
       return new Promise(function (resolve) {

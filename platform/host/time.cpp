@@ -1,5 +1,8 @@
 // Host stand-in for the timing calls: the performance counter and Sleep (kernel), the timer resolution (winmm).
 #include <sched.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <chrono>
 #include <thread>
@@ -27,13 +30,20 @@ BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
   return TRUE;
 }
 
-// Sleep(0) gives up the rest of the time slice to any thread that is ready, as on Windows.
+// Sleep(0) gives up the rest of the time slice to any thread that is ready, as on Windows. On the web
+// page a sleep gives the browser its turn instead (Asyncify), as its one thread must not block; there is
+// no other thread to give a slice to, and the browser's shortest turn can take milliseconds, so Sleep(0)
+// returns at once.
 void WINAPI Sleep(DWORD milliseconds) {
   host::g_sleeps++;
+#ifdef __EMSCRIPTEN__
+  if (milliseconds > 0) emscripten_sleep(milliseconds);
+#else
   if (milliseconds == 0)
     sched_yield();
   else
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+#endif
 }
 
 // The host's sleeps keep to the millisecond whatever is asked; the calls only have to balance.

@@ -18,10 +18,12 @@ namespace {
 
 // Published values of the names the script uses that windows.h would give.
 const std::map<std::string, long> kWindowsNames = {
-    {"DS_MODALFRAME", DS_MODALFRAME}, {"DS_SETFONT", DS_SETFONT}, {"WS_POPUP", WS_POPUP},
-    {"WS_CHILD", WS_CHILD},           {"WS_VISIBLE", WS_VISIBLE}, {"WS_CAPTION", WS_CAPTION},
-    {"WS_SYSMENU", WS_SYSMENU},       {"WS_GROUP", WS_GROUP},     {"WS_TABSTOP", WS_TABSTOP},
-    {"IDOK", IDOK},                   {"LANG_ENGLISH", 0x09},     {"SUBLANG_ENGLISH_UK", 0x02},
+    {"DS_MODALFRAME", DS_MODALFRAME}, {"DS_SETFONT", DS_SETFONT},
+    {"WS_POPUP", WS_POPUP},           {"WS_CHILD", WS_CHILD},
+    {"WS_VISIBLE", WS_VISIBLE},       {"WS_CAPTION", WS_CAPTION},
+    {"WS_SYSMENU", WS_SYSMENU},       {"WS_GROUP", WS_GROUP},
+    {"WS_TABSTOP", WS_TABSTOP},       {"IDOK", IDOK},
+    {"LANG_ENGLISH", 0x09},           {"SUBLANG_ENGLISH_UK", 0x02},
 };
 
 // A control statement: its window class (an ordinal of the predefined classes) and implied style.

@@ -14,7 +14,7 @@ list(REMOVE_ITEM QB_HOST_SOURCES ${QB_ROOT}/platform/host/entry.cpp)
 macro(qb_find_host_packages)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-  pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)  # the root window of a display mode
+  pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)  # a display mode's root window, a lost X connection
   pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
   pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
   find_package(GIF REQUIRED)

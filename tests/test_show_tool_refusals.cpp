@@ -200,7 +200,8 @@ const std::vector<Refusal>& Refusals() {
        "missing --template PLAYER: the bare player to move the show onto"},
       {"UnknownCommand",
        {"unpack", "x"},
-       "unknown command \"unpack\" (the commands are pack, info, import and preview; see quillbrook-show --help)"},
+       "unknown command \"unpack\" (the commands are pack, info, import, preview, install and uninstall; see "
+       "quillbrook-show --help)"},
   };
   return cases;
 }

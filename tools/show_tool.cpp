@@ -12,6 +12,7 @@
 
 #include "tools/gif_check.h"
 #include "tools/picture_input.h"
+#include "tools/screensaver_install.h"
 #include "tools/show_file.h"
 #include "tools/show_picture.h"
 #include "tools/show_writer.h"
@@ -40,6 +41,8 @@ const char kGeneralHelp[] =
     "  quillbrook-show info SHOW [--palette]\n"
     "  quillbrook-show import OLD-SHOW -o SHOW --template PLAYER\n"
     "  quillbrook-show preview SHOW -o PREVIEW.gif [--seconds S]\n"
+    "  quillbrook-show install SHOW [--name NAME] [--description TEXT]   the screen saver (XScreenSaver)\n"
+    "  quillbrook-show uninstall SHOW\n"
     "  quillbrook-show COMMAND --help      more about one command\n";
 
 const char kPackHelp[] =
@@ -690,8 +693,12 @@ int RunShowTool(const std::vector<std::string>& args, std::ostream& out, std::os
     if (command == "pack") return Pack(args, out, err);
     if (command == "info") return Info(args, out, err);
     if (command == "import") return Import(args, out, err);
+    if (command == "install" || command == "uninstall") {
+      std::vector<std::string> rest(args.begin() + 1, args.end());
+      return command == "install" ? InstallShow(rest, out, err) : UninstallShow(rest, out, err);
+    }
     Refuse("unknown command " + Quote(command) +
-           " (the commands are pack, info, import and preview; see quillbrook-show --help)");
+           " (the commands are pack, info, import, preview, install and uninstall; see quillbrook-show --help)");
   } catch (const Refusal& refusal) {
     err << "quillbrook-show: " << refusal.message << "\n";
     return 1;

@@ -125,6 +125,8 @@ class SdlScreen final : public Screen {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (shadow_) SDL_FreeSurface(shadow_);
     if (window_) SDL_DestroyWindow(window_);
+    // Drawn on the desktop itself, the show's last frame would stay there: the root gets its background back.
+    if (window_ && foreign_ && GetSaverTarget().root) ClearRootWindow();
     texture_ = nullptr;
     renderer_ = nullptr;
     shadow_ = nullptr;
@@ -396,6 +398,13 @@ class SdlScreen final : public Screen {
     unsigned long root = DefaultRootWindow(display);
     XCloseDisplay(display);
     return root;
+  }
+
+  static void ClearRootWindow() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return;
+    XClearArea(display, DefaultRootWindow(display), 0, 0, 0, 0, True);
+    XCloseDisplay(display);
   }
 
   // The one key map: SDL's key as the virtual key a window procedure or a box hears.

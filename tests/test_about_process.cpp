@@ -28,14 +28,16 @@ class AboutProcess : public ::testing::Test {
     browser = testsupport::MakeRecordingBrowser("about-process-browser");
   }
 
-  void StartPlayer(const std::vector<std::string>& arguments) {
+  void StartPlayer(const std::vector<std::string>& arguments, const std::vector<std::string>& moreEnv = {}) {
     const char* path = getenv("PATH");
     // Under the sanitizers: the libraries behind the screen (X11, loaded and unloaded by SDL, and
     // the session bus) keep allocations to the end of the process; the player's own code is checked
     // for leaks by the in-process tests.
-    std::vector<std::string> env = testsupport::MergedEnvironment(
-        {"QB_HOST_SCREEN", "WAYLAND_DISPLAY", "LSAN_OPTIONS=detect_leaks=0", "DISPLAY=" + screen.display(),
-         "PATH=" + browser + ":" + (path ? path : "/usr/bin:/bin")});
+    std::vector<std::string> changes = {"QB_HOST_SCREEN", "WAYLAND_DISPLAY", "LSAN_OPTIONS=detect_leaks=0",
+                                        "DISPLAY=" + screen.display(),
+                                        "PATH=" + browser + ":" + (path ? path : "/usr/bin:/bin")};
+    changes.insert(changes.end(), moreEnv.begin(), moreEnv.end());
+    std::vector<std::string> env = testsupport::MergedEnvironment(changes);
     std::vector<std::string> argv = {testsupport::PlayerPath()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     playerOutput = browser + "/player-output.txt";
@@ -142,8 +144,18 @@ TEST_F(AboutProcess, VisitSiteOpensThePageAndLeavesEnterToOk) {
   EXPECT_EQ(testsupport::RecordedBrowserCalls(browser).size(), 1u);
 }
 
-TEST_F(AboutProcess, ButtonsAndTextAreDrawnWhereTheTemplatePutsThem) {
-  StartPlayer({"/c"});
+// With the fonts installed, and with none at all (the boxes then draw in the built-in fixed font,
+// whose cell is the base units of the dialog font).
+class DrawnAbout : public AboutProcess, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DrawnAbout, ButtonsAndTextAreDrawnWhereTheTemplatePutsThem) {
+  std::vector<std::string> fonts;
+  if (!GetParam()) {
+    std::string conf = testsupport::ScratchDirectory("about-no-fonts") + "/fonts.conf";
+    std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    fonts.push_back("FONTCONFIG_FILE=" + conf);
+  }
+  StartPlayer({"/c"}, fonts);
   std::string window = WaitForDialog();
   ASSERT_FALSE(window.empty()) << "no About box appeared: " << NoWindow();
   WindowBox g = Geometry(window);
@@ -193,9 +205,25 @@ TEST_F(AboutProcess, ButtonsAndTextAreDrawnWhereTheTemplatePutsThem) {
     // Glyphs' side bearings and the halving leave a pixel or two either way.
     EXPECT_LE(std::abs(gapLeft - gapRight), 3) << "not centred: " << gapLeft << " left, " << gapRight << " right";
   }
+  // The caption's text in white on the bar, and each button's label in black on its face.
+  auto ink = [&](int left, int top, int right, int bottom, uint32_t colour) {
+    int count = 0;
+    for (int y = top; y < bottom; y++)
+      for (int x = left; x < right; x++) count += at(x, y) == colour;
+    return count;
+  };
+  EXPECT_GT(ink(frame + 2, frame + 2, g.width / 2, frame + 17, 0xFFFFFF), 20) << "no caption text";
+  for (int left : {okLeft, visitLeft})
+    EXPECT_GT(ink(left + 4, buttonTop + 4, left + dlu(50, bx, 4) - 4, buttonTop + dlu(14, by, 8) - 4, 0x000000), 10)
+        << "no label on the button at " << left;
   Xdotool({"key", "Return"});
   EXPECT_EQ(ExitCode(), 0) << PlayerOutput();
 }
+
+INSTANTIATE_TEST_SUITE_P(Fonts, DrawnAbout, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Installed" : "NoneAtAll";
+                         });
 
 }  // namespace
 

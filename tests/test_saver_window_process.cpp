@@ -1,4 +1,5 @@
-// The host player as a process: run mode without a display, a measured headless run, and mouse input under Xvfb.
+// The host player as a process: without a usable screen, a measured headless run, mouse input under Xvfb, and
+// the X server going away mid-run.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -89,6 +90,57 @@ TEST_F(RunModeProcessTest, UnderXvfbAnElevenPixelJumpEndsTheShowATenPixelStepDoe
   ASSERT_TRUE(testsupport::Xdotool(x, {"mousemove", "21", "10"}));
   ASSERT_TRUE(player.WaitForExit(10)) << "an 11-pixel jump did not end the show";
   EXPECT_EQ(player.ExitCode(), 0);
+}
+
+// With no screen to be had every mode ends at once with 0 and one line saying why; a box's text is on
+// stderr as well. The display is either not named or names a server that is not there.
+TEST_F(RunModeProcessTest, WithNoUsableScreenEachModeSaysWhyAndEndsAtOnce) {
+  const std::string unreachable = "DISPLAY=" + directory + "/no-server-here:0";
+  struct Case {
+    const char* name;
+    std::vector<std::string> argv;
+    const char* alsoSaid;  // besides the screen's line
+  };
+  const Case cases[] = {
+      {"a show", {show, "/s"}, ""},
+      {"the About box", {show, "/c"}, ""},
+      {"a message box", {testsupport::PlayerPath(), "/s"}, "message box: caption \"\" text \"corrupt header\"\n"},
+  };
+  for (const std::string& display : {std::string("DISPLAY"), unreachable}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + display);
+      auto result =
+          testsupport::RunProcess(c.argv, {display, "WAYLAND_DISPLAY", "QB_HOST_SCREEN", "SDL_VIDEODRIVER"}, 60);
+      ASSERT_TRUE(result.exited) << "still running at the deadline: " << result.err;
+      EXPECT_EQ(result.exitCode, 0);
+      EXPECT_NE(result.err.find("host: no screen ("), std::string::npos) << result.err;
+      EXPECT_NE(result.err.find(c.alsoSaid), std::string::npos) << result.err;
+    }
+  }
+}
+
+// The X server ending under a running show or an open About box ends the player as a closed window
+// does, with 0, and not with the X library's exit code 1.
+TEST_F(RunModeProcessTest, TheXServerGoingAwayEndsTheShowAndTheAboutBoxWithZero) {
+  ASSERT_TRUE(SceneSetsUp(show)) << "the scene does not set up in-process: run mode would end before its loop";
+  struct Case {
+    const char* mode;
+    const char* window;
+  };
+  for (const Case& c : {Case{"/s", "^QuillbrookAnimator$"}, Case{"/c", "^The QuillbrookAnimator$"}}) {
+    SCOPED_TRACE(c.mode);
+    testsupport::XServer x;
+    ASSERT_EQ(x.Start(), "");
+    testsupport::ChildProcess player;
+    // Under the sanitizers: the screen's libraries are not given back once their server has gone.
+    ASSERT_TRUE(player.Start(
+        {show, c.mode}, testsupport::MergedEnvironment({"DISPLAY=" + x.display(), "QB_HOST_SCREEN", "QB_HOST_FRAMES",
+                                                        "LSAN_OPTIONS=detect_leaks=0"})));
+    ASSERT_TRUE(testsupport::WaitForWindow(x, c.window, 60)) << "no window appeared";
+    x.Stop();
+    ASSERT_TRUE(player.WaitForExit(30)) << "the player still runs without its X server";
+    EXPECT_EQ(player.ExitCode(), 0);
+  }
 }
 
 }  // namespace

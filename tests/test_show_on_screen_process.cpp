@@ -13,6 +13,7 @@
 #include "tests/support/gif_maker.h"
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
+#include "tests/support/show_picture.h"
 #include "tests/support/x_screenshot.h"
 #include "tests/support/x_server.h"
 #include "tools/show_writer.h"
@@ -154,7 +155,7 @@ TEST_F(ShowOnScreen, WindowedVariantShowsTheFrameInTheClientAreaAtTheRefreshRate
   const int left = 4, top = 23;
   testsupport::Screenshot shot;
   bool shown = testsupport::WaitForScreenshot(x, 10, shot, [&](const testsupport::Screenshot& s) {
-    for (const testsupport::ScreenPoint& p : testsupport::FindPicture(s, picture))
+    for (const testsupport::SpriteAt& p : testsupport::FindSprites(s, picture, -1))
       if (p.x >= left && p.y >= top && p.x + 64 <= left + 640 && p.y + 48 <= top + 480) return true;
     return false;
   });

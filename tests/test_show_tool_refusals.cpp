@@ -9,6 +9,9 @@ namespace {
 
 using showtest::Bytes;
 
+// The picture of the shows below.
+Bytes PictureGif() { return testsupport::EncodeGif(testsupport::MakePicture(20, 10, 8, true)); }
+
 // A scratch directory holding every kind of input the refusals need. "@" in an argument stands for it.
 class RefusalTest : public testing::Test {
  protected:
@@ -16,7 +19,7 @@ class RefusalTest : public testing::Test {
     dir = testsupport::ScratchDirectory("refuse");
     const Bytes player = showtest::ReadBytes(testsupport::PlayerPath());
     ASSERT_FALSE(player.empty());
-    const Bytes gif = testsupport::EncodeGif(testsupport::MakePicture(20, 10, 8, true));
+    const Bytes gif = PictureGif();
     ASSERT_TRUE(showtest::WriteBytes(dir + "/picture.gif", gif));
     ASSERT_TRUE(showtest::WriteBytes(dir + "/picture.png", {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13}));
     ASSERT_TRUE(showtest::WriteBytes(dir + "/notes.txt", Bytes{'h', 'i', '\n'}));
@@ -29,10 +32,18 @@ class RefusalTest : public testing::Test {
     Bytes block = showwriter::BuildBlock(settings, gif, (uint32_t)player.size());
     show.insert(show.end(), block.begin(), block.end());
     ASSERT_TRUE(showtest::WriteBytes(dir + "/show", show));
-    // A show whose image record points past the end of the file.
-    showwriter::PutLong(show, (uint32_t)player.size() + showwriter::ImageRecordOffset(0) + showwriter::kDataOffsetAt,
-                        0x7FFFFF00);
-    ASSERT_TRUE(showtest::WriteBytes(dir + "/broken-show", show));
+    // Shows whose image record 0 does not lie inside the show: it starts past the end of the file,
+    // inside the player before the block, or runs on past the end.
+    const uint32_t record = (uint32_t)player.size() + showwriter::ImageRecordOffset(0);
+    Bytes broken = show;
+    showwriter::PutLong(broken, record + showwriter::kDataOffsetAt, 0x7FFFFF00);
+    ASSERT_TRUE(showtest::WriteBytes(dir + "/broken-show", broken));
+    Bytes early = show;
+    showwriter::PutLong(early, record + showwriter::kDataOffsetAt, 100);
+    ASSERT_TRUE(showtest::WriteBytes(dir + "/early-show", early));
+    Bytes longer = show;
+    showwriter::PutLong(longer, record + showwriter::kDataLengthAt, (int32_t)gif.size() + 1);
+    ASSERT_TRUE(showtest::WriteBytes(dir + "/long-show", longer));
     // A player with something after its code that is not zero padding.
     Bytes dirty = player;
     dirty[dirty.size() - 100] = 0x55;
@@ -169,6 +180,18 @@ const std::vector<Refusal>& Refusals() {
        {"import", "@/broken-show", "-o", "@/new-show", "--template", testsupport::PlayerPath()},
        "@/broken-show has a show block signature at offset " + std::to_string(QB_TEST_SHOW_BLOCK_OFFSET) +
            ", but its image record 0 points outside the show (data offset 2147483392)"},
+      {"ImportDataBeforeTheBlock",
+       {"import", "@/early-show", "-o", "@/new-show", "--template", testsupport::PlayerPath()},
+       "@/early-show has a show block signature at offset " + std::to_string(QB_TEST_SHOW_BLOCK_OFFSET) +
+           ", but its image record 0 points outside the show (data offset 100)"},
+      {"ImportDataPastTheEnd",
+       {"import", "@/long-show", "-o", "@/new-show", "--template", testsupport::PlayerPath()},
+       "@/long-show has a show block signature at offset " + std::to_string(QB_TEST_SHOW_BLOCK_OFFSET) +
+           ", but its image record 0 has a data length (" + std::to_string(PictureGif().size() + 1) +
+           ") that does not fit the file"},
+      {"ImportOutputReplacesTemplate",
+       {"import", "@/show", "-o", "@/player", "--template", "@/player"},
+       "the output @/player would replace the template"},
       {"ImportOntoAShow",
        {"import", "@/show", "-o", "@/new-show", "--template", "@/show"},
        "the template @/show already carries a show block"},
@@ -177,7 +200,8 @@ const std::vector<Refusal>& Refusals() {
        "missing --template PLAYER: the bare player to move the show onto"},
       {"UnknownCommand",
        {"unpack", "x"},
-       "unknown command \"unpack\" (the commands are pack, info and import; see quillbrook-show --help)"},
+       "unknown command \"unpack\" (the commands are pack, info, import, preview, install and uninstall; see "
+       "quillbrook-show --help)"},
   };
   return cases;
 }

@@ -12,9 +12,11 @@
 
 #include "tools/gif_check.h"
 #include "tools/picture_input.h"
+#include "tools/screensaver_install.h"
 #include "tools/show_file.h"
 #include "tools/show_picture.h"
 #include "tools/show_writer.h"
+#include "tools/tool_args.h"
 
 namespace showtool {
 namespace {
@@ -38,6 +40,9 @@ const char kGeneralHelp[] =
     "  quillbrook-show pack --template PLAYER --image PICTURE -o SHOW [settings]\n"
     "  quillbrook-show info SHOW [--palette]\n"
     "  quillbrook-show import OLD-SHOW -o SHOW --template PLAYER\n"
+    "  quillbrook-show preview SHOW -o PREVIEW.gif [--seconds S]\n"
+    "  quillbrook-show install SHOW [--name NAME] [--description TEXT]   the screen saver (XScreenSaver)\n"
+    "  quillbrook-show uninstall SHOW\n"
     "  quillbrook-show COMMAND --help      more about one command\n";
 
 const char kPackHelp[] =
@@ -97,151 +102,8 @@ const char kImportHelp[] =
     "difference, so that PLAYER finds the picture. The block is found by its signature and checked\n"
     "before anything is written; the picture is kept byte for byte.\n";
 
-struct Refusal {
-  std::string message;
-};
-
-[[noreturn]] void Refuse(const std::string& message) { throw Refusal{message}; }
-
-std::string Quote(const std::string& text) { return "\"" + text + "\""; }
-
-std::string SystemError() { return errno ? std::string(": ") + strerror(errno) : std::string(); }
-
-Bytes ReadInput(const std::string& path, const std::string& role) {
-  Bytes bytes;
-  std::string error;
-  if (!ReadBoundedFile(path, bytes, error))
-    Refuse("the " + role + " " + (path == "-" ? "on standard input" : path) + " " + error);
-  return bytes;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat x, y;
-  return a != "-" && b != "-" && stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
-         x.st_ino == y.st_ino;
-}
-
-// The file to write: a new file, or a regular file (through a link to it) that is replaced whole.
-// Anything else is refused: renaming onto a device or a FIFO would replace it, not write to it.
-std::string OutputTarget(const std::string& path) {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT) return path;
-    Refuse("cannot write " + path + SystemError());
-  }
-  const char* what = S_ISDIR(info.st_mode)    ? "a directory"
-                     : S_ISCHR(info.st_mode)  ? "a character device"
-                     : S_ISBLK(info.st_mode)  ? "a block device"
-                     : S_ISFIFO(info.st_mode) ? "a FIFO"
-                     : S_ISSOCK(info.st_mode) ? "a socket"
-                     : !S_ISREG(info.st_mode) ? "a special file"
-                                              : nullptr;
-  if (what) Refuse("the output " + path + " is " + what + ", not a regular file: name a file to write");
-  char resolved[PATH_MAX];
-  if (!realpath(path.c_str(), resolved)) Refuse("cannot write " + path + SystemError());
-  if (strncmp(resolved, "/proc/", 6) == 0) Refuse("the output " + path + " is a process's file, not a file to write");
-  return resolved;
-}
-
-void WriteOutput(const std::string& path, const Bytes& bytes, unsigned mode) {
-  const std::string target = OutputTarget(path);
-  errno = 0;
-  if (!showwriter::WriteFileAtomically(target, bytes, mode)) Refuse("cannot write " + path + SystemError());
-}
-
-unsigned ModeOf(const std::string& path, unsigned fallback) {
-  struct stat info;
-  if (path == "-" || stat(path.c_str(), &info) != 0) return fallback;
-  return info.st_mode & 0777;  // the permission bits, never set-id bits
-}
-
-// Options of one command: "--name value", "--name=value" and flags; the rest are operands.
-struct Options {
-  std::map<std::string, std::string> values;
-  std::vector<std::string> operands;
-  bool help = false;
-
-  bool Has(const std::string& name) const { return values.count(name) != 0; }
-  std::string Get(const std::string& name, const std::string& fallback = "") const {
-    auto it = values.find(name);
-    return it == values.end() ? fallback : it->second;
-  }
-};
-
-Options ParseOptions(const std::vector<std::string>& args, const std::string& command,
-                     const std::vector<std::string>& withValue, const std::vector<std::string>& flags) {
-  Options options;
-  auto known = [](const std::vector<std::string>& list, const std::string& name) {
-    for (const auto& n : list)
-      if (n == name) return true;
-    return false;
-  };
-  for (size_t i = 1; i < args.size(); i++) {
-    std::string arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-      continue;
-    }
-    if (arg == "-o") arg = "--output";
-    if (arg.size() < 2 || arg[0] != '-') {
-      options.operands.push_back(arg);
-      continue;
-    }
-    std::string name = arg, value;
-    bool inlineValue = false;
-    size_t equals = arg.find('=');
-    if (equals != std::string::npos) {
-      name = arg.substr(0, equals);
-      value = arg.substr(equals + 1);
-      inlineValue = true;
-    }
-    if (name == "--text-color") name = "--text-colour";
-    if (known(flags, name)) {
-      if (inlineValue) Refuse(name + " takes no value");
-      options.values[name] = "yes";
-    } else if (known(withValue, name)) {
-      if (!inlineValue) {
-        if (i + 1 >= args.size()) Refuse(name + " needs a value");
-        value = args[++i];
-      }
-      options.values[name] = value;
-    } else {
-      Refuse("unknown option " + name + " for " + command + " (see quillbrook-show " + command + " --help)");
-    }
-  }
-  return options;
-}
-
-int Number(const Options& options, const std::string& name, int fallback, int low, int high) {
-  if (!options.Has(name)) return fallback;
-  const std::string text = options.Get(name);
-  long value = -1;
-  bool digits = !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
-  if (digits) value = strtol(text.c_str(), nullptr, 10);
-  if (!digits || value < low || value > high)
-    Refuse(name + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", not " +
-           Quote(text));
-  return (int)value;
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = (char)tolower((unsigned char)c);
-  return text;
-}
-
 const char* const kFaces[] = {"Arial", "Times", "Courier New", "Comic Sans MS", "Impact"};
 const char* const kPlaces[] = {"top", "middle", "bottom"};
-
-std::string RequireOne(const Options& options, const std::string& name, const std::string& what) {
-  if (!options.Has(name) || options.Get(name).empty()) Refuse("missing " + name + " " + what);
-  return options.Get(name);
-}
-
-void OnlyOperands(const Options& options, size_t count, const std::string& command) {
-  if (options.operands.size() > count)
-    Refuse("unexpected argument " + Quote(options.operands[count]) + " for " + command + " (see quillbrook-show " +
-           command + " --help)");
-}
 
 // Why the template cannot take a block, as a refusal; its length is where the block goes.
 void CheckTemplate(const std::string& path, const Bytes& player) {
@@ -510,13 +372,7 @@ ShowReading ReadShow(const std::string& path, const Bytes& file) {
   ShowReading r;
   r.path = path;
   r.fileSize = file.size();
-  r.search = FindShowBlock(file);
-  if (!r.search.found && !(r.search.sawSignature && file.size() - r.search.offset >= showwriter::kBlockHeaderSize)) {
-    if (r.search.sawSignature)
-      Refuse(path + " has a show block signature at offset " + std::to_string(r.search.offset) + ", but " +
-             r.search.problem);
-    Refuse(path + " holds no show block (no \"" + std::string(kSignature) + "\" signature after its executable)");
-  }
+  r.search = RequireShowBlock(file, path, true);
   r.at = (uint32_t)r.search.offset;
   r.exe = ReadExecutable(file);
   showwriter::ReadBlock(file, r.at, r.block);
@@ -727,13 +583,7 @@ int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream
   const std::string outputPath = RequireOne(o, "--output", "SHOW (or -o SHOW): the show file to write");
 
   const Bytes old = ReadInput(oldPath, "show");
-  const BlockSearch search = FindShowBlock(old);
-  if (!search.found) {
-    if (search.sawSignature)
-      Refuse(oldPath + " has a show block signature at offset " + std::to_string(search.offset) + ", but " +
-             search.problem);
-    Refuse(oldPath + " holds no show block (no \"" + std::string(kSignature) + "\" signature after its executable)");
-  }
+  const BlockSearch search = RequireShowBlock(old, oldPath);
   const Bytes player = ReadInput(templatePath, "template");
   CheckTemplate(templatePath, player);
   if (SameFile(outputPath, templatePath)) Refuse("the output " + outputPath + " would replace the template");
@@ -843,8 +693,12 @@ int RunShowTool(const std::vector<std::string>& args, std::ostream& out, std::os
     if (command == "pack") return Pack(args, out, err);
     if (command == "info") return Info(args, out, err);
     if (command == "import") return Import(args, out, err);
+    if (command == "install" || command == "uninstall") {
+      std::vector<std::string> rest(args.begin() + 1, args.end());
+      return command == "install" ? InstallShow(rest, out, err) : UninstallShow(rest, out, err);
+    }
     Refuse("unknown command " + Quote(command) +
-           " (the commands are pack, info and import; see quillbrook-show --help)");
+           " (the commands are pack, info, import, preview, install and uninstall; see quillbrook-show --help)");
   } catch (const Refusal& refusal) {
     err << "quillbrook-show: " << refusal.message << "\n";
     return 1;

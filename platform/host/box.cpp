@@ -3,6 +3,7 @@
 
 #include "platform/host/dc.h"
 #include "platform/host/display_mode.h"
+#include "platform/host/fixed_font.h"
 #include "platform/host/screen.h"
 #include "platform/host/testing.h"
 
@@ -19,11 +20,6 @@ constexpr int kCloseHeight = 14;
 
 constexpr int kVkTab = 0x09;
 constexpr int kVkSpace = 0x20;
-
-// Without a font to measure (the GDI not there), the base units of 8-point "MS Sans Serif" at
-// 96 dots per inch stand in, so that the layout keeps its proportions.
-constexpr int kFallbackBaseUnitX = 6;
-constexpr int kFallbackBaseUnitY = 13;
 
 enum Colour : BYTE { kBlack, kWhite, kFace, kShadow, kCaptionBlue, kLight };
 const PALETTEENTRY kColours[] = {{0, 0, 0, 0},       {255, 255, 255, 0}, {192, 192, 192, 0},
@@ -86,6 +82,15 @@ void DottedFrame(Canvas& c, RECT r) {
 }
 
 void Text(Canvas& c, const BoxFont& font, int x, int y, const std::string& text, BYTE colour) {
+  if (font.fixed) {
+    for (unsigned char byte : text) {
+      for (int row = 0; row < font.fixed->height; row++)
+        for (int column = 0; column < font.fixed->width; column++)
+          if (font.fixed->rows[byte][row] & (0x80 >> column)) Pixel(c, x + column, y + row, colour);
+      x += font.fixed->width;
+    }
+    return;
+  }
   HDC dc = ToHandle(&c.dc);
   SelectObject(dc, font.font);
   SetTextColor(dc, RGB(kColours[colour].peRed, kColours[colour].peGreen, kColours[colour].peBlue));
@@ -325,8 +330,6 @@ BoxFont OpenBoxFont(int pointSize, const char* face, bool bold) {
   int height = -DialogUnitsToPixels(pointSize, 96, 72);
   font.font = CreateFontA(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH, face);
-  font.baseUnitX = kFallbackBaseUnitX;
-  font.baseUnitY = kFallbackBaseUnitY;
   // The dialog base units as the dialog manager measures them: the average width of the 52
   // letters, rounded, and the font's height.
   static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
@@ -340,7 +343,13 @@ BoxFont OpenBoxFont(int pointSize, const char* face, bool bold) {
       GetTextExtentPoint32A(handle, kLetters, (int)sizeof kLetters - 1, &size) && size.cx > 0 && size.cy > 0) {
     font.baseUnitX = (int)((size.cx / 26 + 1) / 2);
     font.baseUnitY = (int)size.cy;
+    return font;
   }
+  // With no font installed at all, the built-in one draws the box's text. Its cell, 6 x 13, is also
+  // the base units of 8-point "MS Sans Serif" at 96 dots per inch, so that the layout keeps its proportions.
+  font.fixed = bold ? &kFixedFontBold : &kFixedFont;
+  font.baseUnitX = font.fixed->width;
+  font.baseUnitY = font.fixed->height;
   return font;
 }
 
@@ -351,6 +360,7 @@ void CloseBoxFont(BoxFont* font) {
 
 int TextWidth(const BoxFont& font, const char* text, int length) {
   if (length <= 0) return 0;
+  if (font.fixed) return length * font.fixed->width;
   BYTE pixel = 0;
   DeviceContext dc;
   dc.pixels = &pixel;

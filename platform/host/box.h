@@ -32,14 +32,16 @@ struct Box {
 };
 
 // The font a box draws its text in, with its dialog base units.
+struct FixedFont;
 struct BoxFont {
   HFONT font = nullptr;
   int baseUnitX = 0;
-  int baseUnitY = 0;  // also the height of a line of text
+  int baseUnitY = 0;                // also the height of a line of text
+  const FixedFont* fixed = nullptr;  // set when no installed font could be had: the built-in one draws
 };
 BoxFont OpenBoxFont(int pointSize, const char* face, bool bold = false);
 void CloseBoxFont(BoxFont* font);
-// The width of text in the box font (the base units stand in when the GDI cannot measure).
+// The width of text in the box font.
 int TextWidth(const BoxFont& font, const char* text, int length);
 
 // The lines a text is drawn in within width pixels: its line feeds end lines, and a line too wide is

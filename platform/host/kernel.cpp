@@ -21,6 +21,7 @@ std::string g_commandLine;
 std::string g_testCommandLine;
 bool g_testCommandLineSet = false;
 std::string g_systemDirectory = QB_HOST_SYSTEM_DIR;
+long long g_clock = -1;  // set by a test or a preview; -1: QB_HOST_CLOCK or the real clock
 }  // namespace
 
 const char* ArgumentText(const char* line) {
@@ -75,7 +76,27 @@ void SetCommandLine(const char* wholeLine) {
   g_testCommandLine = wholeLine ? wholeLine : "";
 }
 void SetSystemDirectory(const char* directory) { g_systemDirectory = directory ? directory : QB_HOST_SYSTEM_DIR; }
+void SetClock(long long seconds) { g_clock = seconds; }
 }  // namespace host::testing
+
+// The C runtime's clock as the system reads it for its random start. The host's links rename calls of
+// time() to this one (-Wl,--wrap=time), so that a test or a preview can fix the start: a clock set
+// through testing, else QB_HOST_CLOCK (seconds), else the real time.
+extern "C" time_t __wrap_time(time_t* out) {
+  time_t now;
+  const char* fixed = getenv("QB_HOST_CLOCK");
+  if (host::g_clock >= 0) {
+    now = (time_t)host::g_clock;
+  } else if (fixed && *fixed) {
+    now = (time_t)strtoll(fixed, nullptr, 10);
+  } else {
+    timespec real;
+    clock_gettime(CLOCK_REALTIME, &real);
+    now = real.tv_sec;
+  }
+  if (out) *out = now;
+  return now;
+}
 
 LPSTR WINAPI GetCommandLineA() {
   using namespace host;

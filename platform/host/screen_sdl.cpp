@@ -1,7 +1,9 @@
 // Host screen backend on SDL2: a real window, full screen when the mode is set, paced like the retrace.
 #include <SDL.h>
 #include <X11/Xlib.h>
+#include <time.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -10,7 +12,9 @@
 
 #include "platform/host/display_mode.h"
 #include "platform/host/foreign_window.h"
+#include "platform/host/picture.h"
 #include "platform/host/screen.h"
+#include "platform/host/x_server.h"
 
 namespace host {
 namespace {
@@ -100,21 +104,35 @@ class SdlScreen final : public Screen {
     }
     Uint32 flags = (bordered ? 0 : SDL_WINDOW_BORDERLESS) | (topmost ? SDL_WINDOW_ALWAYS_ON_TOP : 0);
     window_ = SDL_CreateWindow(title, clientX, clientY, clientWidth, clientHeight, flags);
-    if (!window_) return;
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    SDL_RendererInfo info;
-    vsync_ = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    if (!window_) {
+      fprintf(stderr, "host: no window for \"%s\": %s\n", title, SDL_GetError());
+      return;
+    }
+    WatchXConnection(window_);
+    software_ = !StartRenderer();
     SDL_ShowCursor(cursorVisible_ ? SDL_ENABLE : SDL_DISABLE);
   }
 
   void CloseWindow() override {
+    // With the X server gone the window has gone with it; SDL's own close would wait for ever for the
+    // server to confirm it.
+    if (XConnectionLost()) {
+      texture_ = nullptr;
+      renderer_ = nullptr;
+      window_ = nullptr;
+    }
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (shadow_) SDL_FreeSurface(shadow_);
     if (window_) SDL_DestroyWindow(window_);
+    // Drawn on the desktop itself, the show's last frame would stay there: the root gets its background back.
+    if (window_ && foreign_ && GetSaverTarget().root) ClearRootWindow();
     texture_ = nullptr;
     renderer_ = nullptr;
+    shadow_ = nullptr;
     window_ = nullptr;
+    surface_ = nullptr;
+    software_ = false;
     textureWidth_ = textureHeight_ = 0;
   }
 
@@ -122,15 +140,20 @@ class SdlScreen final : public Screen {
     fullScreen_ = true;
     modeWidth_ = width;
     modeHeight_ = height;
+    // Without a window (its cause is on stderr already) there is nothing to show the mode in.
+    if (!window_) return false;
     // The framework's window keeps its size: the mode's pixels are only fitted into it.
-    if (window_ && !foreign_) {
+    if (!foreign_) {
       // Sized to the monitor first: without a window manager the full-screen request alone leaves the
       // window as it was while SDL draws as if it covered the monitor.
       int w = 0, h = 0;
       DesktopSize(&w, &h);
       SDL_SetWindowPosition(window_, 0, 0);
       SDL_SetWindowSize(window_, w, h);
-      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        fprintf(stderr, "host: the %d x %d mode cannot be set: %s\n", width, height, SDL_GetError());
+        return false;
+      }
     }
     // The mode's pixels fill the monitor as far as the aspect allows, without blurring.
     if (renderer_) SDL_RenderSetLogicalSize(renderer_, width, height);
@@ -144,26 +167,11 @@ class SdlScreen final : public Screen {
   }
 
   void Present(const BYTE* pixels, LONG pitch, int width, int height, const PALETTEENTRY* palette, bool wait) override {
-    if (!renderer_) return;
-    if (width != textureWidth_ || height != textureHeight_) {
-      if (texture_) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-      textureWidth_ = width;
-      textureHeight_ = height;
-      rgb_.assign((size_t)width * (size_t)height, 0);
-    }
-    if (!texture_) return;
-    // The palette is applied here, when the frame is shown, as the display's colour table does.
-    Uint32 colours[256];
-    for (int i = 0; i < 256; i++)
-      colours[i] =
-          0xFF000000u | ((Uint32)palette[i].peRed << 16) | ((Uint32)palette[i].peGreen << 8) | palette[i].peBlue;
-    for (int y = 0; y < height; y++) {
-      const BYTE* in = pixels + (size_t)y * pitch;
-      Uint32* out = &rgb_[(size_t)y * width];
-      for (int x = 0; x < width; x++) out[x] = colours[in[x]];
-    }
-    SDL_UpdateTexture(texture_, NULL, rgb_.data(), width * 4);
+    if (!window_ || XConnectionLost()) return;
+    if (software_)
+      DrawIntoWindow(pixels, pitch, width, height, palette);
+    else
+      DrawIntoTexture(pixels, pitch, width, height, palette);
     dirty_ = true;
     if (wait) {
       Render();
@@ -189,6 +197,12 @@ class SdlScreen final : public Screen {
     if (g_endSignal) {
       g_endSignal = 0;
       sink(InputEvent{InputEvent::CloseRequest});
+    }
+    // The X server has gone: the show ends as when its window is closed.
+    if (XConnectionLost()) {
+      if (!lostTold_) sink(InputEvent{InputEvent::CloseRequest});
+      lostTold_ = true;
+      return;
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -231,6 +245,7 @@ class SdlScreen final : public Screen {
             sink(in);
           } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
             dirty_ = true;
+            wholeUpdate_ = true;
           }
           break;
         default:
@@ -265,17 +280,8 @@ class SdlScreen final : public Screen {
       return false;
     }
     boxId_ = SDL_GetWindowID(box_);
-    // The box is drawn in software: an accelerated framebuffer would have SDL create the X window
-    // anew under a new id, after it has been shown (and found by its name). The setting is read only
-    // when the window's surface is made, and is given back at once.
-    const char* acceleration = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
-    std::string savedAcceleration = acceleration ? acceleration : "";
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    WatchXConnection(box_);
     SDL_GetWindowSurface(box_);
-    if (acceleration)
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, savedAcceleration.c_str());
-    else
-      SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     boxPixels_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 8, SDL_PIXELFORMAT_INDEX8);
     boxShown_ = false;
     return true;
@@ -303,6 +309,7 @@ class SdlScreen final : public Screen {
       CatchEndSignals(false);
       raise(signal);
     }
+    if (XConnectionLost()) return false;
     SDL_Event e;
     // Polled, not waited for: SDL's wait wakes itself through an event sent to the window on a
     // second X connection, which can arrive after the window has gone, and an X error ends the
@@ -347,6 +354,7 @@ class SdlScreen final : public Screen {
   }
 
   void CloseBox() override {
+    if (XConnectionLost()) box_ = nullptr;  // gone with the server, as the saver's window
     if (boxPixels_) SDL_FreeSurface(boxPixels_);
     if (box_) SDL_DestroyWindow(box_);
     boxPixels_ = nullptr;
@@ -358,6 +366,8 @@ class SdlScreen final : public Screen {
     CloseBox();
     CloseWindow();
     CatchEndSignals(false);
+    // With the X server gone, SDL's farewell to it would only meet the lost connection again.
+    if (XConnectionLost()) return;
     // When nothing else of SDL is in use any more, SDL ends altogether, which also closes its
     // session-bus connection.
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -376,9 +386,9 @@ class SdlScreen final : public Screen {
       fprintf(stderr, "host: cannot draw into window 0x%lx: %s\n", id, id ? SDL_GetError() : "no such window");
       return;
     }
+    WatchXConnection(window_);
     WatchForeignWindow(id);
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer_ = SDL_CreateRenderer(window_, SoftwareRendererIndex(), 0);
+    software_ = true;
     vsync_ = false;
   }
 
@@ -390,12 +400,11 @@ class SdlScreen final : public Screen {
     return root;
   }
 
-  static int SoftwareRendererIndex() {
-    for (int i = 0; i < SDL_GetNumRenderDrivers(); i++) {
-      SDL_RendererInfo info;
-      if (SDL_GetRenderDriverInfo(i, &info) == 0 && strcmp(info.name, "software") == 0) return i;
-    }
-    return -1;
+  static void ClearRootWindow() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return;
+    XClearArea(display, DefaultRootWindow(display), 0, 0, 0, 0, True);
+    XCloseDisplay(display);
   }
 
   // The one key map: SDL's key as the virtual key a window procedure or a box hears.
@@ -419,6 +428,9 @@ class SdlScreen final : public Screen {
   // that keep the aspect are not part of it (a step into one would otherwise read as a jump to 65535).
   void Place(int x, int y, InputEvent* in) const {
     if (fullScreen_ && modeWidth_ > 0 && modeHeight_ > 0) {
+      // Drawn in software the picture's place is known here; a renderer has given the mode's
+      // coordinates already.
+      if (software_) DestinationToFrame(placement_, modeWidth_, modeHeight_, &x, &y);
       x = x < 0 ? 0 : x >= modeWidth_ ? modeWidth_ - 1 : x;
       y = y < 0 ? 0 : y >= modeHeight_ ? modeHeight_ - 1 : y;
     }
@@ -426,18 +438,112 @@ class SdlScreen final : public Screen {
     in->y = y;
   }
 
-  void Render() {
-    if (!renderer_ || !texture_) return;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (fullScreen_) {
-      SDL_RenderCopy(renderer_, texture_, NULL, NULL);
-    } else {
-      // The window shows the part of the desktop that its client area covers.
-      SDL_Rect dest = {0, 0, view_.w, view_.h};
-      SDL_RenderCopy(renderer_, texture_, &view_, &dest);
+  // The renderer that SDL picks, kept only where the machine accelerates it: a software rasteriser
+  // costs about a core at 1920 x 1080 where writing the window's own framebuffer costs a few per cent.
+  // A server without direct rendering is known to give GL in software only, so GL is not even
+  // loaded there; elsewhere the renderer is made and its GL renderer string read. SDL_RENDER_DRIVER,
+  // when set, is taken as it is. false: the window's framebuffer is drawn into.
+  bool StartRenderer() {
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    bool chosen = asked && *asked;
+    if (!chosen && !DirectRenderingOffered(window_)) return false;
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_ && chosen) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) return false;
+    if (!chosen && SoftwareRasteriser(renderer_)) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+      return false;
     }
-    SDL_RenderPresent(renderer_);
+    SDL_RendererInfo info;
+    vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    return true;
+  }
+
+  static bool SoftwareRasteriser(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED)) return true;
+    if (strncmp(info.name, "opengl", 6) != 0) return false;
+    // SDL counts any GL as accelerated; the renderer string of its current context says what it is.
+    typedef const unsigned char* (*GetString)(unsigned name);
+    GetString getString = (GetString)SDL_GL_GetProcAddress("glGetString");
+    const char* name = getString ? (const char*)getString(0x1F01 /* GL_RENDERER */) : nullptr;
+    return name && (strstr(name, "llvmpipe") || strstr(name, "softpipe") || strstr(name, "swrast") ||
+                    strstr(name, "Software Rasterizer"));
+  }
+
+  // The screen's pixels through the palette straight into the window's framebuffer, scaled (full
+  // screen: the mode letterboxed into the window) or one to one (windowed: the client area's part of
+  // the desktop), each of the window's pixels written once.
+  void DrawIntoWindow(const BYTE* pixels, LONG pitch, int width, int height, const PALETTEENTRY* palette) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    if (surface != surface_ || surface->w != surfaceWidth_ || surface->h != surfaceHeight_) {
+      surface_ = surface;
+      surfaceWidth_ = surface->w;
+      surfaceHeight_ = surface->h;
+      wholeUpdate_ = true;
+      if (shadow_) SDL_FreeSurface(shadow_);
+      shadow_ = nullptr;
+      // A framebuffer of another depth than 32 bits is reached through a 32-bit copy.
+      if (surface->format->BytesPerPixel != 4)
+        shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    }
+    SDL_Surface* target = shadow_ ? shadow_ : surface;
+    if (target->format->BytesPerPixel != 4) return;
+    uint32_t colours[256];
+    for (int i = 0; i < 256; i++)
+      colours[i] = SDL_MapRGB(target->format, palette[i].peRed, palette[i].peGreen, palette[i].peBlue);
+    SDL_Rect source = fullScreen_ ? SDL_Rect{0, 0, width, height} : view_;
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+    placement_ = scaler_.Draw(pixels, pitch, width, height, source.x, source.y, source.w, source.h, colours,
+                              (uint32_t*)target->pixels, target->pitch, target->w, target->h);
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    if (shadow_) SDL_BlitSurface(shadow_, nullptr, surface, nullptr);
+  }
+
+  // Through the palette into a streaming texture of the screen's size; the renderer scales it.
+  void DrawIntoTexture(const BYTE* pixels, LONG pitch, int width, int height, const PALETTEENTRY* palette) {
+    if (!renderer_) return;
+    if (width != textureWidth_ || height != textureHeight_) {
+      if (texture_) SDL_DestroyTexture(texture_);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+      textureWidth_ = width;
+      textureHeight_ = height;
+    }
+    void* out = nullptr;
+    int outPitch = 0;
+    if (!texture_ || SDL_LockTexture(texture_, nullptr, &out, &outPitch) != 0) return;
+    uint32_t colours[256];
+    for (int i = 0; i < 256; i++)
+      colours[i] =
+          0xFF000000u | ((uint32_t)palette[i].peRed << 16) | ((uint32_t)palette[i].peGreen << 8) | palette[i].peBlue;
+    scaler_.Draw(pixels, pitch, width, height, 0, 0, width, height, colours, (uint32_t*)out, outPitch, width, height);
+    SDL_UnlockTexture(texture_);
+  }
+
+  void Render() {
+    if (software_) {
+      if (!surface_) return;
+      SDL_Rect picture = {placement_.x, placement_.y, placement_.width, placement_.height};
+      if (wholeUpdate_ || picture.w <= 0)
+        SDL_UpdateWindowSurface(window_);
+      else
+        SDL_UpdateWindowSurfaceRects(window_, &picture, 1);
+      wholeUpdate_ = false;
+    } else {
+      if (!renderer_ || !texture_) return;
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+      if (fullScreen_) {
+        SDL_RenderCopy(renderer_, texture_, NULL, NULL);
+      } else {
+        // The window shows the part of the desktop that its client area covers.
+        SDL_Rect dest = {0, 0, view_.w, view_.h};
+        SDL_RenderCopy(renderer_, texture_, &view_, &dest);
+      }
+      SDL_RenderPresent(renderer_);
+    }
     lastRender_ = SDL_GetTicks64();
     dirty_ = false;
   }
@@ -445,15 +551,14 @@ class SdlScreen final : public Screen {
   // A flip waits for the retrace. With vsync the present has waited already (unless the renderer only
   // claims it); otherwise the refresh period is waited out here, 60 Hz where the rate is unknown.
   void Pace() {
-    Uint64 frequency = SDL_GetPerformanceFrequency();
     SDL_DisplayMode mode;
     int rate = 60;
     if (window_ && SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) rate = mode.refresh_rate;
-    Uint64 period = frequency / (Uint64)rate;
-    Uint64 now = SDL_GetPerformanceCounter();
+    int64_t period = 1000000000 / rate;
+    int64_t now = Now();
     if (vsync_) {
       if (lastFlip_ != 0 && now - lastFlip_ < period / 2) SleepUntil(lastFlip_ + period);
-      lastFlip_ = SDL_GetPerformanceCounter();
+      lastFlip_ = Now();
       return;
     }
     // Frames are due one period apart, so the rate holds on average; a late frame starts the count anew.
@@ -462,13 +567,17 @@ class SdlScreen final : public Screen {
     nextFlip_ += period;
   }
 
-  static void SleepUntil(Uint64 target) {
-    Uint64 frequency = SDL_GetPerformanceFrequency();
-    for (;;) {
-      Uint64 now = SDL_GetPerformanceCounter();
-      if (now >= target) return;
-      Uint64 left = (target - now) * 1000 / frequency;
-      if (left >= 2) SDL_Delay((Uint32)(left - 1));
+  // Nanoseconds of the monotonic clock, which the sleep below counts in.
+  static int64_t Now() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (int64_t)t.tv_sec * 1000000000 + t.tv_nsec;
+  }
+
+  // The timer's own absolute sleep: no spinning for the last milliseconds, and no drift.
+  static void SleepUntil(int64_t target) {
+    timespec t = {(time_t)(target / 1000000000), (long)(target % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
     }
   }
 
@@ -478,7 +587,6 @@ class SdlScreen final : public Screen {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int textureWidth_ = 0, textureHeight_ = 0;
-  std::vector<Uint32> rgb_;
   SDL_Rect view_ = {0, 0, 0, 0};
   bool fullScreen_ = false;
   int modeWidth_ = 0, modeHeight_ = 0;
@@ -486,12 +594,21 @@ class SdlScreen final : public Screen {
   bool cursorVisible_ = true;
   bool dirty_ = false;
   Uint64 lastRender_ = 0;
-  Uint64 lastFlip_ = 0;
-  Uint64 nextFlip_ = 0;
+  int64_t lastFlip_ = 0;
+  int64_t nextFlip_ = 0;
+  bool software_ = false;  // drawn into the window's own framebuffer, without a renderer
+  PictureScaler scaler_;
+  Placement placement_;             // where the screen's picture lies in the window (software)
+  SDL_Surface* surface_ = nullptr;  // the window's framebuffer as last drawn into
+  int surfaceWidth_ = 0, surfaceHeight_ = 0;
+  SDL_Surface* shadow_ = nullptr;  // a 32-bit copy for framebuffers of other depths
+  bool wholeUpdate_ = true;        // the whole window is sent at the next render, not only the picture
+
   SDL_Window* box_ = nullptr;
   Uint32 boxId_ = 0;
   SDL_Surface* boxPixels_ = nullptr;  // the box as last shown, in its own colours
   bool boxShown_ = false;
+  bool lostTold_ = false;
 };
 
 // SDL's drivers that open windows nobody sees; with only these there is no screen.
@@ -532,6 +649,10 @@ Screen* NewSdlScreen() {
   // Another window taking the focus must not stop the show or minimise it.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Windows drawn in software (boxes, the show without a renderer) get the window system's own
+  // framebuffer: an accelerated one would load GL, and have SDL make the X window anew under a new id
+  // after it has been shown (and found by its name).
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
   std::string why;
   if (!StartVideo(&why)) {
     const char* display = getenv("DISPLAY");

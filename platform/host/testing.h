@@ -12,6 +12,8 @@ namespace host::testing {
 // Command line and system directory.
 void SetCommandLine(const char* wholeLine);      // what GetCommandLineA gives; nullptr restores the real one
 void SetSystemDirectory(const char* directory);  // nullptr restores the default
+// What time() gives the system (its random start), in seconds; -1 restores QB_HOST_CLOCK or the real clock.
+void SetClock(long long seconds);
 
 // Message boxes: every call is recorded; in tests none is shown.
 struct MessageBoxCall {

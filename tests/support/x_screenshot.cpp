@@ -13,29 +13,6 @@ double Screenshot::Share(uint32_t colour) const {
   return pixels.empty() ? 0 : (double)n / (double)pixels.size();
 }
 
-std::vector<ScreenPoint> FindPicture(const Screenshot& shot, const Picture& picture, int keyIndex) {
-  auto colour = [&](int index) {
-    return (uint32_t)picture.palette[3 * index] << 16 | (uint32_t)picture.palette[3 * index + 1] << 8 |
-           picture.palette[3 * index + 2];
-  };
-  std::vector<ScreenPoint> found;
-  uint32_t corner = colour(picture.pixels[0]);
-  uint32_t key = keyIndex >= 0 ? colour(keyIndex) : 0xFFFFFFFFu;
-  for (int sy = 0; sy + picture.height <= shot.height; sy++)
-    for (int sx = 0; sx + picture.width <= shot.width; sx++) {
-      if (shot.At(sx, sy) != corner) continue;
-      bool whole = true;
-      for (int y = 0; y < picture.height && whole; y++)
-        for (int x = 0; x < picture.width && whole; x++) {
-          int index = picture.pixels[(size_t)y * picture.width + x];
-          uint32_t seen = shot.At(sx + x, sy + y);
-          whole = index == keyIndex ? seen != key : seen == colour(index);
-        }
-      if (whole) found.push_back({sx, sy});
-    }
-  return found;
-}
-
 bool ReadXwd(const std::string& bytes, Screenshot& out, std::string& error) {
   auto field = [&](int index) -> uint32_t {
     const unsigned char* p = (const unsigned char*)bytes.data() + 4 * index;

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/gif_maker.h"
 #include "tests/support/x_server.h"
 
 namespace testsupport {
@@ -30,17 +29,6 @@ struct Screenshot {
   // The share of the pixels that have the colour, 0 to 1.
   double Share(uint32_t colour) const;
 };
-
-// A place on the screen: where a picture's top-left pixel stands.
-struct ScreenPoint {
-  int x, y;
-  bool operator==(const ScreenPoint& o) const { return x == o.x && y == o.y; }
-  bool operator<(const ScreenPoint& o) const { return y != o.y ? y < o.y : x < o.x; }
-};
-
-// Every place where the whole picture stands on the screen, each pixel exactly in its palette colour;
-// pixels of keyIndex (see-through, -1: none) only must not show the key's colour.
-std::vector<ScreenPoint> FindPicture(const Screenshot& shot, const Picture& picture, int keyIndex = -1);
 
 // Reads an xwd dump (the bytes of the file).
 bool ReadXwd(const std::string& bytes, Screenshot& out, std::string& error);

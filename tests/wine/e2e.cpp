@@ -15,6 +15,7 @@
 #include "tests/support/gif_stream.h"
 #include "tests/support/paths.h"
 #include "tests/support/poll.h"
+#include "tests/support/show_picture.h"
 #include "tests/support/x_input.h"
 #include "tests/wine/session.h"
 #include "tests/wine/traces.h"
@@ -23,10 +24,16 @@
 namespace {
 
 using namespace winetest;
+using testsupport::Colour;
+using testsupport::DistinctPalette;
+using testsupport::FindSprites;
 using testsupport::FindWindows;
 using testsupport::Picture;
 using testsupport::PollUntil;
 using testsupport::PressUntil;
+using testsupport::RowsWith;
+using testsupport::ShowPicture;
+using testsupport::SpriteAt;
 using testsupport::WaitForNoWindow;
 using testsupport::WaitForWindow;
 using testsupport::WindowBox;
@@ -63,64 +70,9 @@ std::string WindowsBuildSetting(const std::string& name, const std::string& fall
   return fallback;
 }
 
-// The show's palette: every entry a different colour, so that a colour on the screen names its index.
-std::vector<uint8_t> DistinctPalette() {
-  std::vector<uint8_t> palette(768);
-  for (int i = 0; i < 256; i++) {
-    palette[3 * i] = (uint8_t)i;
-    palette[3 * i + 1] = (uint8_t)(i * 37 + 11);
-    palette[3 * i + 2] = (uint8_t)(255 - i);
-  }
-  return palette;
-}
-
-uint32_t Colour(const std::vector<uint8_t>& palette, int index) {
-  return (uint32_t)palette[3 * index] << 16 | (uint32_t)palette[3 * index + 1] << 8 | palette[3 * index + 2];
-}
-
-// A noisy picture of indices 16..79 with a see-through stripe of the key index and a marker of
-// its own at (0,0), so that a sprite on the screen is found by its top-left pixel.
+// A noisy picture with a see-through stripe of the key index and a marker of its own at (0,0).
 constexpr int kKeyIndex = 20;
 constexpr int kMarkerIndex = 90;
-Picture ShowPicture(int width, int height, std::vector<uint8_t> palette, int keyIndex, int markerIndex) {
-  Picture picture;
-  picture.width = width;
-  picture.height = height;
-  picture.palette = std::move(palette);
-  picture.pixels.resize((size_t)width * height);
-  uint32_t state = 12345;
-  for (int y = 0; y < height; y++)
-    for (int x = 0; x < width; x++) {
-      state = state * 1103515245u + 12345u;
-      int index = 16 + (int)((state >> 16) % 64);
-      if (index == keyIndex || index == markerIndex) index = 80;
-      if (x == width / 3) index = keyIndex;
-      picture.pixels[(size_t)y * width + x] = (uint8_t)index;
-    }
-  picture.pixels[0] = (uint8_t)markerIndex;
-  return picture;
-}
-
-using SpriteAt = testsupport::ScreenPoint;
-
-// Every place where the whole picture stands on the screen: each pixel of it in its palette
-// colour, and no see-through pixel showing the key colour.
-std::vector<SpriteAt> FindSprites(const Screenshot& shot, const Picture& picture, int keyIndex) {
-  return testsupport::FindPicture(shot, picture, keyIndex);
-}
-
-// Rows (first, last) where a colour shows, or (-1, -1).
-std::pair<int, int> RowsWith(const Screenshot& shot, uint32_t colour) {
-  int first = -1, last = -1;
-  for (int y = 0; y < shot.height; y++)
-    for (int x = 0; x < shot.width; x++)
-      if (shot.At(x, y) == colour) {
-        if (first < 0) first = y;
-        last = y;
-        break;
-      }
-  return {first, last};
-}
 
 // The handle of the window whose creation traced marker: the next "NtUserCreateWindowEx hwnd 0x...".
 std::string CreatedHandle(const std::string& log, const std::string& marker) {

@@ -49,9 +49,9 @@ Brush* StockBlackBrush() {
   return brush;
 }
 
-long long TextWidth(const Font* font, const BYTE* text, int length) {
+long long TextWidth(Font* font, const BYTE* text, int length) {
   long long width = 0;
-  for (int i = 0; i < length; i++) width += font->glyphs[text[i]].advance;
+  for (int i = 0; i < length; i++) width += GlyphOf(font, text[i]).advance;
   return width;
 }
 
@@ -270,7 +270,7 @@ BOOL WINAPI TextOutA(HDC handle, int x, int y, LPCSTR text, int length) {
   for (int i = 0; i < length; i++) {
     // Past the right edge nothing more can show, not even an overhang to the left.
     if (pen + font->minLeft >= dc->width) break;
-    const host::Glyph& g = font->glyphs[bytes[i]];
+    const host::Glyph& g = host::GlyphOf(font, bytes[i]);
     long long gx = pen + g.left;
     if (g.width > 0 && gx + g.width > 0) host::DrawGlyph(dc, font, g, gx, baseline - g.top, top, bottom, index);
     pen += g.advance;

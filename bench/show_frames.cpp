@@ -2,7 +2,7 @@
 // bench-frames module): the show's scene set up as the run mode sets it up, on the headless screen, then
 // N frames timed with the monotonic clock (performance.now in the browser) around runs of 25 calls, as
 // the browser's clock counts only tenths of a millisecond. qb_show_frames SHOW [N]: prints one line
-// "frames N median_us M p10_us A p90_us B" of the runs' time per frame. QB_HOST_SEED fixes the sprites'
+// "frames N median_us M p10_us A p90_us B" of the runs' time per frame. QB_HOST_CLOCK fixes the sprites'
 // start, so both builds draw the same frames.
 #include <algorithm>
 #include <chrono>

@@ -27,7 +27,7 @@ const parse = (line) => Object.fromEntries(line.trim().split(/\s+/).reduce((pair
 
 function native() {
   const out = execFileSync(path.join(env.binary, 'bench', 'qb_show_frames'), [demoLinux, String(frames)],
-                           { env: { ...process.env, QB_HOST_SEED: seed } }).toString();
+                           { env: { ...process.env, QB_HOST_CLOCK: seed } }).toString();
   return parse(out);
 }
 

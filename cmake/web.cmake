@@ -32,20 +32,37 @@ add_link_options(-msimd128)
 
 # The host stand-in with the page's own screen, font files and shell. Linux's own files, those built on
 # SDL, X11, fontconfig or starting processes, are left out, and the entries (each player has its own).
-file(GLOB QB_HOST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/host/*.cpp)
-foreach(source ${QB_HOST_SOURCES})
+file(GLOB QB_WEB_HOST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/host/*.cpp)
+foreach(source ${QB_WEB_HOST_SOURCES})
   file(STRINGS ${source} _linux_only REGEX "^#include <(SDL|X11/|fontconfig/|spawn\\.h)")
   if(_linux_only)
-    list(REMOVE_ITEM QB_HOST_SOURCES ${source})
+    list(REMOVE_ITEM QB_WEB_HOST_SOURCES ${source})
   endif()
 endforeach()
-list(REMOVE_ITEM QB_HOST_SOURCES ${CMAKE_SOURCE_DIR}/platform/host/entry.cpp
+list(REMOVE_ITEM QB_WEB_HOST_SOURCES ${CMAKE_SOURCE_DIR}/platform/host/entry.cpp
      ${CMAKE_SOURCE_DIR}/platform/host/entry_web.cpp)
-add_library(qb_host STATIC ${QB_HOST_SOURCES})
+add_library(qb_host STATIC ${QB_WEB_HOST_SOURCES})
 target_include_directories(qb_host PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(qb_host PUBLIC qb_freetype)
 target_compile_options(qb_host PRIVATE -Wall -Wextra)
-qb_embed_resources(qb_host)
+# The system's calls of time() reach the host's clock, which QB_HOST_CLOCK may fix (?seed= on the page).
+target_link_options(qb_host INTERFACE -Wl,--wrap=time)
+
+# The same compiled resources as the other players: the configured script compiled by MinGW-w64's
+# windres (the web build stands beside the Windows build), embedded as bytes for the dialog stand-in.
+find_program(QB_WINDRES NAMES i686-w64-mingw32-windres REQUIRED)
+set(QB_RESOURCE_FILE ${CMAKE_BINARY_DIR}/generated/about.res)
+add_custom_command(OUTPUT ${QB_RESOURCE_FILE}
+  COMMAND ${QB_WINDRES} -I ${CMAKE_SOURCE_DIR}/app -O res -i ${CMAKE_BINARY_DIR}/generated/about.rc
+          -o ${QB_RESOURCE_FILE}
+  DEPENDS ${CMAKE_BINARY_DIR}/generated/about.rc ${CMAKE_SOURCE_DIR}/app/resource.h
+  VERBATIM)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/generated/resources.cpp
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${QB_RESOURCE_FILE} -DOUTPUT=${CMAKE_BINARY_DIR}/generated/resources.cpp
+          -P ${CMAKE_SOURCE_DIR}/cmake/embed.cmake
+  DEPENDS ${QB_RESOURCE_FILE} ${CMAKE_SOURCE_DIR}/cmake/embed.cmake
+  VERBATIM)
+target_sources(qb_host PRIVATE ${CMAKE_BINARY_DIR}/generated/resources.cpp)
 
 # The page: its own files, the font files of the face table, the demo show, and the two players.
 set(QB_PAGE_DIR ${CMAKE_BINARY_DIR}/page)

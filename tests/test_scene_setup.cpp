@@ -239,15 +239,15 @@ TEST(SceneSetupRandom, SeedsTheGeneratorFromTheClock) {
   FAIL() << "the clock never stayed on one second";
 }
 
-TEST(SceneSetupRandom, HostSeedSettingFixesTheRandomStart) {
-  // QB_HOST_SEED is the time the clock answers, so the set-up seeds the generator with it.
-  setenv("QB_HOST_SEED", "4242", 1);
+TEST(SceneSetupRandom, HostClockSettingFixesTheRandomStart) {
+  // QB_HOST_CLOCK is the time the clock answers, so the set-up seeds the generator with it.
+  setenv("QB_HOST_CLOCK", "4242", 1);
   FakeDisplay display;
   SetImage(100, 80, 5);
   g_showHeader.spriteCount = 3;
   ASSERT_EQ(SetupScene(), 1);
   EXPECT_EQ(time(nullptr), 4242);
-  unsetenv("QB_HOST_SEED");
+  unsetenv("QB_HOST_CLOCK");
   ExpectSpritesStartedFrom(4242, 3, 100, 80);
 }
 

@@ -24,7 +24,15 @@ testsupport::ProcessResult RunBounded(const std::string& dir, const std::string&
   return testsupport::RunProcess({"/bin/sh", "-c", line}, {}, 60);
 }
 
-std::string Tool() { return "prlimit " + std::string(kAddressSpaceLimit) + " -- " + showtest::ToolPath(); }
+// AddressSanitizer reserves terabytes of address space for its shadow, so the limit holds in the plain
+// build only; the sanitizer build checks the same refusals without it.
+std::string Tool() {
+#if defined(__SANITIZE_ADDRESS__)
+  return showtest::ToolPath();
+#else
+  return "prlimit " + std::string(kAddressSpaceLimit) + " -- " + showtest::ToolPath();
+#endif
+}
 std::string Pack(const std::string& image, const std::string& output = "@/show") {
   return Tool() + " pack --template " + testsupport::PlayerPath() + " --image " + image + " -o " + output;
 }

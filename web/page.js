@@ -106,7 +106,7 @@
         preRun: [function (m) {
           m.FS.mkdir('/show');
           if (bytes) m.FS.writeFile(gif ? kPicturePath : kOwnPath, bytes);
-          if (params.has('seed')) m.ENV.QB_HOST_SEED = params.get('seed');
+          if (params.has('seed')) m.ENV.QB_HOST_CLOCK = params.get('seed');
           if (params.has('frames')) m.ENV.QB_HOST_FRAMES = params.get('frames');
         }],
         instantiateWasm: function (imports, done) {

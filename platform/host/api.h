@@ -60,6 +60,7 @@ BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size);
 BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
 UINT WINAPI GetSystemPaletteEntries(HDC dc, UINT start, UINT count, LPPALETTEENTRY entries);
 int WINAPI GetDeviceCaps(HDC dc, int index);
+BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop);
 
 // shell (host/shell.cpp)
 HINSTANCE WINAPI ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, int show);
@@ -69,11 +70,3 @@ namespace host {
 FILE* OpenStream(const char* name, const char* mode);
 }
 #define fopen(name, mode) host::OpenStream(name, mode)
-
-// The C clock, from which the system seeds the sprites' random start: QB_HOST_SEED (a number), when set,
-// is the time it answers, so that a run can be repeated frame for frame (tests, and the same show compared
-// between builds). A host setting only: the Windows player always takes the clock.
-namespace host {
-time_t Time(time_t* out);
-}
-#define time(out) host::Time(out)

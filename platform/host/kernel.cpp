@@ -11,8 +11,6 @@
 #include "platform/host/host.h"
 #include "platform/host/testing.h"
 
-#undef time
-
 #ifndef QB_HOST_SYSTEM_DIR
 #define QB_HOST_SYSTEM_DIR "/usr/local/lib/quillbrook/system"
 #endif
@@ -72,13 +70,6 @@ void SetCommandLineOf(const std::string& ownPath, const std::vector<std::string>
     bool quote = arg.empty() || arg.find_first_of(" \t") != std::string::npos;
     g_commandLine += quote ? " \"" + arg + "\"" : " " + arg;
   }
-}
-
-time_t Time(time_t* out) {
-  const char* seed = getenv("QB_HOST_SEED");
-  time_t now = seed && *seed ? (time_t)strtoul(seed, nullptr, 10) : ::time(nullptr);
-  if (out) *out = now;
-  return now;
 }
 
 }  // namespace host

@@ -1,5 +1,5 @@
 // Plays a Linux show on the Linux player's headless screen and writes the frame presented N-th as a PPM
-// picture: what the page's frame N is compared with. qb_frame_dump SHOW N OUTPUT.ppm (QB_HOST_SEED, when
+// picture: what the page's frame N is compared with. qb_frame_dump SHOW N OUTPUT.ppm (QB_HOST_CLOCK, when
 // set, fixes the sprites' start, as it does on the page).
 #include <cstdio>
 #include <cstdlib>

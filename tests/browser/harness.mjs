@@ -134,7 +134,7 @@ export async function canvasPixels(page) {
 export function linuxFrame(show, n, seed, folder) {
   const out = path.join(folder, `frame-${path.basename(show)}-${n}-${seed}.ppm`);
   execFileSync(env.frameDump, [show, String(n), out],
-               { env: { ...process.env, QB_HOST_SEED: String(seed), QB_HOST_SCREEN: 'headless' }, stdio: 'pipe' });
+               { env: { ...process.env, QB_HOST_CLOCK: String(seed), QB_HOST_SCREEN: 'headless' }, stdio: 'pipe' });
   return readPpm(out);
 }
 

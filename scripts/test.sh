@@ -11,8 +11,11 @@ summary=$(mktemp)
 trap 'rm -f "$summary"' EXIT
 
 status=0
-echo "== host tests (including the Windows player under Wine and the web page in Chromium)"
-ctest --preset host -j "$jobs" | tee -a "$summary" || status=1
+echo "== host tests (including the Windows player under Wine)"
+ctest --preset host -j "$jobs" -LE browser | tee -a "$summary" || status=1
+# Apart from the others: three browsers at once would take the time that the pacing tests measure.
+echo "== the web page in Chromium"
+ctest --preset host -j "$jobs" -L browser | tee -a "$summary" || status=1
 echo "== unit and process tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ctest --preset sanitize -j "$jobs" -LE 'wine|browser' | tee -a "$summary" || status=1
 echo "== fuzzing the show file reader, decoder and palette loader"

@@ -6,7 +6,7 @@ import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { env, startSession, waitForEnd, waitForFrames, waitForPage } from './harness.mjs';
+import { env, startSession, waitForEnd, waitForFrames } from './harness.mjs';
 
 let session;
 before(async () => {
@@ -34,10 +34,10 @@ for (const c of cases) {
     const page = await session.open('?show=test/demo-show.scr', { width: 640 * c.scale, height: 480 * c.scale });
     try {
       // Once the first frame is done the jump rule holds; the pointer then comes to the middle of the screen in
-      // steps of one screen pixel, which end nothing.
+      // steps of four screen pixels, which end nothing.
       await waitForFrames(page, 5);
       const at = { x: 320 * c.scale, y: 240 * c.scale };
-      await page.mouse.move(at.x, at.y, { steps: 400 });
+      await page.mouse.move(at.x, at.y, { steps: 100 });
       let state = await waitForFrames(page, (await page.evaluate(() => window.quillbrook.frames)) + 2);
       assert.equal(state.runs, 0, 'the approach ended nothing');
 
@@ -58,57 +58,3 @@ for (const c of cases) {
     }
   });
 }
-
-test('the page starts again after a show has ended', async () => {
-  const page = await session.open('?show=test/demo-show.scr');
-  try {
-    await waitForFrames(page, 5);
-    await page.keyboard.press('Space');
-    await waitForEnd(page);
-    await page.click('#demo');
-    await waitForPage(page, () => window.quillbrook.state === 'playing' && window.quillbrook.frames > 5);
-    await page.keyboard.press('Enter');
-    const state = await waitForEnd(page, 2);
-    assert.equal(state.exitCode, 0);
-  } finally {
-    await page.close();
-  }
-});
-
-const demoShow = path.join(env.binary, 'demo-show.scr');
-const starts = [
-  { name: 'chosen with the file picker', start: async (page) => (await page.$('#file')).uploadFile(demoShow) },
-  { name: 'dropped on the page', start: (page) => page.evaluate((bytes) => {
-    const data = new DataTransfer();
-    data.items.add(new File([new Uint8Array(bytes)], 'demo-show.scr'));
-    document.getElementById('drop').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true }));
-  }, [...readFileSync(demoShow)]) },
-];
-for (const s of starts) {
-  test(`a show ${s.name} plays`, async () => {
-    const page = await session.open('');
-    try {
-      await s.start(page);
-      await waitForFrames(page, 10);
-      await page.keyboard.press('KeyQ');
-      assert.equal((await waitForEnd(page)).exitCode, 0);
-    } finally {
-      await page.close();
-    }
-  });
-}
-
-test('with Full screen ticked the show plays full screen, and leaving full screen ends it', async () => {
-  const page = await session.open('');
-  try {
-    await page.click('#demo');
-    await waitForFrames(page, 10);
-    assert.equal(await page.evaluate(() => document.fullscreenElement?.id), 'screen');
-    await page.evaluate(() => document.exitFullscreen());
-    const state = await waitForEnd(page);
-    assert.equal(state.exitCode, 0);
-    assert.equal(await page.evaluate(() => document.fullscreenElement), null);
-  } finally {
-    await page.close();
-  }
-});

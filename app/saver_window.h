@@ -9,8 +9,9 @@ extern DWORD g_firstFrameDone;  // 1 once a frame has been drawn; until then the
 extern LONG g_mouseRefX;        // where the mouse was at its last move message
 extern LONG g_mouseRefY;
 
-// Registers the window class and makes the topmost saver window, 640 x 480 outside: a popup (full
-// screen) or captioned (windowed, which also sets g_windowRect). 1 made, 0 not. Called by start-up.
+// Registers the window class and makes the topmost saver window: a 640 x 480 popup (full screen), or
+// a captioned window whose client area is 640 x 480 (windowed, which also sets g_windowRect to its
+// outer rectangle). 1 made, 0 not. Called by start-up.
 int CreateSaverWindow(HINSTANCE instance, BOOL fullScreen);
 // The saver window's procedure: a key, a click or a system command asks to close, as does a mouse
 // jump of more than 10 pixels after the first frame; closing the window ends the message loop.

@@ -5,6 +5,7 @@ LPDIRECTDRAW lpDD;
 LPDIRECTDRAWSURFACE lpDDSPrimary;
 LPDIRECTDRAWSURFACE lpDDSBack;
 LPDIRECTDRAWPALETTE lpDDPal;
+LPDIRECTDRAWCLIPPER lpDDClipper;
 DWORD g_displayMode;
 HRESULT g_lastResult;
 RECT g_windowRect = {0, 0, 640, 480};
@@ -15,6 +16,22 @@ static LONGLONG g_ticksPerSecond;
 static LONGLONG g_refreshTicks;
 static LONGLONG g_lastPresent;
 static BOOL g_timerRaised;
+
+// The windowed variant's window and the size of its back buffer, which PresentFrame copies into it.
+static HWND g_displayWindow;
+static WORD g_backWidth;
+static WORD g_backHeight;
+
+// The windowed variant shares a desktop of any depth, while everything the system draws is one byte a
+// palette index: its surfaces ask for 8-bit palette colour of their own, in system memory, where any
+// format can be had; the display's palette gives their device contexts the show's colours.
+static void AskForPaletteColour(DDSURFACEDESC* desc) {
+  desc->dwFlags |= DDSD_PIXELFORMAT;
+  desc->ddpfPixelFormat.dwSize = sizeof desc->ddpfPixelFormat;
+  desc->ddpfPixelFormat.dwFlags = DDPF_RGB | DDPF_PALETTEINDEXED8;
+  desc->ddpfPixelFormat.dwRGBBitCount = 8;
+  desc->ddsCaps.dwCaps |= DDSCAPS_SYSTEMMEMORY;
+}
 
 // The refresh rate the screen reports now; 0 and 1 stand for the hardware's default, which the
 // platform does not tell: 60 Hz is taken then.
@@ -60,12 +77,24 @@ int InitDisplay(HWND window, WORD width, WORD height, WORD bitsPerPixel, DWORD f
     desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
     g_lastResult = lpDD->CreateSurface(&desc, &lpDDSPrimary, NULL);
     if (g_lastResult != DD_OK) return 3;
+    // The primary is the whole desktop: its clipper keeps what is drawn on it (the first clear)
+    // inside the window's visible part, never over the other windows.
+    g_lastResult = lpDD->CreateClipper(0, &lpDDClipper, NULL);
+    if (g_lastResult != DD_OK) return 3;
+    g_lastResult = lpDDClipper->SetHWnd(0, window);
+    if (g_lastResult != DD_OK) return 3;
+    g_lastResult = lpDDSPrimary->SetClipper(lpDDClipper);
+    if (g_lastResult != DD_OK) return 3;
     desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
     desc.dwWidth = width;
     desc.dwHeight = height;
     desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+    AskForPaletteColour(&desc);
     g_lastResult = lpDD->CreateSurface(&desc, &lpDDSBack, NULL);
     if (g_lastResult != DD_OK) return 3;
+    g_displayWindow = window;
+    g_backWidth = width;
+    g_backHeight = height;
   }
 
   g_displayMode = flags;
@@ -81,8 +110,10 @@ int InitDisplay(HWND window, WORD width, WORD height, WORD bitsPerPixel, DWORD f
   g_lastResult = lpDD->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &lpDDPal, NULL);
   if (g_lastResult != DD_OK) return 3;
 
-  // A failing SetPalette goes unnoticed, as it always has.
+  // A failing SetPalette goes unnoticed, as it always has (a desktop not in palette colour has no
+  // palette to take).
   lpDDSPrimary->SetPalette(lpDDPal);
+  if (!fullScreen) lpDDSBack->SetPalette(lpDDPal);
   return 0;
 }
 
@@ -94,6 +125,10 @@ int ReleaseDisplay() {
   if (!(g_displayMode & kDisplayFullScreen) && lpDDSBack) {
     lpDDSBack->Release();
     lpDDSBack = NULL;
+  }
+  if (lpDDClipper) {
+    lpDDClipper->Release();
+    lpDDClipper = NULL;
   }
   if (lpDDPal) {
     lpDDPal->Release();
@@ -118,13 +153,18 @@ int CreateOffscreenSurface(WORD width, WORD height, DWORD flags, LPDIRECTDRAWSUR
   desc.dwHeight = height;
   desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
   if (flags & kSurfaceSystemMemory) desc.ddsCaps.dwCaps |= DDSCAPS_SYSTEMMEMORY;
+  bool windowed = !(g_displayMode & kDisplayFullScreen);
+  if (windowed) AskForPaletteColour(&desc);
 
   g_lastResult = lpDD->CreateSurface(&desc, surface, NULL);
-  if ((g_lastResult == E_OUTOFMEMORY || g_lastResult == DDERR_OUTOFVIDEOMEMORY) && !(flags & kSurfaceSystemMemory)) {
+  if ((g_lastResult == E_OUTOFMEMORY || g_lastResult == DDERR_OUTOFVIDEOMEMORY) &&
+      !(desc.ddsCaps.dwCaps & DDSCAPS_SYSTEMMEMORY)) {
     desc.ddsCaps.dwCaps |= DDSCAPS_SYSTEMMEMORY;
     g_lastResult = lpDD->CreateSurface(&desc, surface, NULL);
   }
-  return g_lastResult == DD_OK ? 0 : 3;
+  if (g_lastResult != DD_OK) return 3;
+  if (windowed) (*surface)->SetPalette(lpDDPal);
+  return 0;
 }
 
 int ReleaseSurface(LPDIRECTDRAWSURFACE* surface) {
@@ -209,11 +249,24 @@ static void WaitForRefresh() {
   g_lastPresent = now.QuadPart;
 }
 
+// The windowed present: the back buffer's device context copied into the window's client area by the
+// GDI, which turns the palette indices into the desktop's colours and leaves out what other windows cover.
+static HRESULT CopyIntoWindow() {
+  HDC from;
+  HRESULT result = lpDDSBack->GetDC(&from);
+  if (result != DD_OK) return result;
+  HDC to = GetDC(g_displayWindow);
+  BOOL copied = to && BitBlt(to, 0, 0, g_backWidth, g_backHeight, from, 0, 0, SRCCOPY);
+  if (to) ReleaseDC(g_displayWindow, to);
+  lpDDSBack->ReleaseDC(from);
+  return copied ? DD_OK : DDERR_GENERIC;
+}
+
 int PresentFrame() {
   if (g_displayMode & kDisplayFullScreen)
     g_lastResult = lpDDSPrimary->Flip(NULL, DDFLIP_WAIT);
   else
-    g_lastResult = lpDDSPrimary->Blt(&g_windowRect, lpDDSBack, NULL, DDBLT_WAIT, NULL);
+    g_lastResult = CopyIntoWindow();
   WaitForRefresh();
   return g_lastResult == DD_OK ? 0 : 3;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/saver_window.h"
+#include "platform/host/host.h"
 #include "platform/host/testing.h"
 #include "tests/support/headless_display.h"
 
@@ -38,8 +39,10 @@ TEST_F(SaverWindowTest, ClassAndWindowOfBothVariants) {
     BOOL fullScreen;
     DWORD style;
     RECT windowRect;
+    int width, height;
   };
-  const Case cases[] = {{TRUE, WS_POPUP | WS_VISIBLE, {0, 0, 640, 480}}, {FALSE, kWindowedStyle, {-4, -23, 644, 484}}};
+  const Case cases[] = {{TRUE, WS_POPUP | WS_VISIBLE, {0, 0, 640, 480}, 640, 480},
+                        {FALSE, kWindowedStyle, {-4, -23, 644, 484}, 648, 507}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fullScreen ? "full screen" : "windowed");
     testsupport::ResetSystemState();
@@ -61,11 +64,16 @@ TEST_F(SaverWindowTest, ClassAndWindowOfBothVariants) {
     EXPECT_EQ(info.title, "QuillbrookAnimator");
     EXPECT_EQ(info.exStyle, WS_EX_TOPMOST);
     EXPECT_EQ(info.style, c.style);
-    // The outer size is 640 x 480 in both variants; the windowed rectangle is the adjusted one.
+    // At the top-left corner; windowed, the window takes the adjusted rectangle's size, so that its
+    // client area is 640 x 480.
     EXPECT_EQ(info.x, 0);
     EXPECT_EQ(info.y, 0);
-    EXPECT_EQ(info.width, 640);
-    EXPECT_EQ(info.height, 480);
+    EXPECT_EQ(info.width, c.width);
+    EXPECT_EQ(info.height, c.height);
+    RECT client;
+    ASSERT_TRUE(host::ClientRectOnScreen(g_saverWindow, &client));
+    EXPECT_EQ(client.right - client.left, 640);
+    EXPECT_EQ(client.bottom - client.top, 480);
     EXPECT_EQ(g_windowRect.left, c.windowRect.left);
     EXPECT_EQ(g_windowRect.top, c.windowRect.top);
     EXPECT_EQ(g_windowRect.right, c.windowRect.right);

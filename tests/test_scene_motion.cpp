@@ -306,19 +306,20 @@ TEST(SceneFrame, ClearsMovesDrawsTheBannerAndPresentsInThisOrder) {
   RecordingSurface text(640, 480, &display.device.log, "text");
   lpImage1 = &image;
   lpText1 = &text;
+  g_displayMode = kDisplayFullScreen;  // presented by a flip, as the show runs
   g_spriteX[0] = 10, g_spriteY[0] = 20, g_spriteDX[0] = 1, g_spriteDY[0] = 1;
   g_spriteX[1] = 30, g_spriteY[1] = 40, g_spriteDX[1] = -1, g_spriteDY[1] = 1;
   RenderFrame();
   // The text surface refuses its device context here, so the banner step draws no letters.
   std::vector<std::string> expected = {"back fill 7",   "back fast 11,21 image", "back fast 29,41 image",
-                                       "text fill 194", "back fast 0,460 text",  "primary blit back"};
+                                       "text fill 194", "back fast 0,460 text",  "primary flip"};
   EXPECT_EQ(display.device.log, expected);
 
   // With no sprites the frame still clears, runs the banner step and presents.
   display.device.log.clear();
   g_showHeader.spriteCount = 0;
   RenderFrame();
-  expected = {"back fill 7", "text fill 194", "back fast 0,460 text", "primary blit back"};
+  expected = {"back fill 7", "text fill 194", "back fast 0,460 text", "primary flip"};
   EXPECT_EQ(display.device.log, expected);
   lpImage1 = nullptr;
   lpText1 = nullptr;

@@ -3,6 +3,7 @@
 
 #include "platform/host/dc.h"
 #include "platform/host/gdi_font.h"
+#include "platform/host/host.h"
 #include "platform/host/screen.h"
 
 namespace host {
@@ -46,25 +47,6 @@ Brush* StockBlackBrush() {
     LiveObjects().push_back(brush);
   }
   return brush;
-}
-
-// The palette index nearest to a colour (squared distance in RGB); among equal distances the lowest
-// index wins. Without a palette the context stands for the screen's system palette, black at 0 and
-// white at 255.
-BYTE NearestIndex(const PALETTEENTRY* palette, COLORREF color) {
-  int r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
-  if (!palette) return (r | g | b) ? 255 : 0;
-  int best = 0;
-  long bestDistance = -1;
-  for (int i = 0; i < 256; i++) {
-    long dr = palette[i].peRed - r, dg = palette[i].peGreen - g, db = palette[i].peBlue - b;
-    long distance = dr * dr + dg * dg + db * db;
-    if (bestDistance < 0 || distance < bestDistance) {
-      bestDistance = distance;
-      best = i;
-    }
-  }
-  return static_cast<BYTE>(best);
 }
 
 long long TextWidth(Font* font, const BYTE* text, int length) {
@@ -122,6 +104,25 @@ void DrawGlyph(DeviceContext* dc, const Font* font, const Glyph& g, long long x,
 
 }  // namespace
 
+// The palette index nearest to a colour (squared distance in RGB); among equal distances the lowest
+// index wins. Without a palette the context stands for the screen's system palette, black at 0 and
+// white at 255.
+BYTE NearestIndex(const PALETTEENTRY* palette, COLORREF color) {
+  int r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
+  if (!palette) return (r | g | b) ? 255 : 0;
+  int best = 0;
+  long bestDistance = -1;
+  for (int i = 0; i < 256; i++) {
+    long dr = palette[i].peRed - r, dg = palette[i].peGreen - g, db = palette[i].peBlue - b;
+    long distance = dr * dr + dg * dg + db * db;
+    if (bestDistance < 0 || distance < bestDistance) {
+      bestDistance = distance;
+      best = i;
+    }
+  }
+  return static_cast<BYTE>(best);
+}
+
 GdiObject* LookUpObject(const void* handle) {
   if (!handle) return nullptr;
   for (GdiObject* object : LiveObjects()) {
@@ -142,6 +143,26 @@ using host::DeviceContext;
 using host::Font;
 using host::GdiKind;
 using host::GdiObject;
+
+// A copy of width x height pixels from the source context at (sx, sy) to the destination at (x, y),
+// clipped to both. Only a window's context is drawn onto (the windowed present, which shows on the
+// desktop); SRCCOPY is the one operation.
+BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
+  DeviceContext* to = host::FromHandle(dest);
+  DeviceContext* from = host::FromHandle(source);
+  if (!to || !from || !from->pixels || !to->window || rop != SRCCOPY || width < 0 || height < 0) return FALSE;
+  long long firstColumn = std::max({0LL, -(long long)x, -(long long)sx});
+  long long lastColumn = std::min({(long long)width, (long long)from->width - sx, (long long)to->width - x});
+  long long firstRow = std::max({0LL, -(long long)y, -(long long)sy});
+  long long lastRow = std::min({(long long)height, (long long)from->height - sy, (long long)to->height - y});
+  if (firstColumn >= lastColumn || firstRow >= lastRow) return TRUE;
+  RECT client;
+  if (!host::ClientRectOnScreen(to->window, &client)) return FALSE;
+  RECT area = {(LONG)(client.left + x + firstColumn), (LONG)(client.top + y + firstRow),
+               (LONG)(client.left + x + lastColumn), (LONG)(client.top + y + lastRow)};
+  const BYTE* pixels = from->pixels + (size_t)(sy + firstRow) * from->pitch + (size_t)(sx + firstColumn);
+  return host::PaintDesktop(area, pixels, from->pitch, from->palette) ? TRUE : FALSE;
+}
 
 // Only the refresh rate is asked for: the screen's, 0 when it is not known or there is no screen.
 int WINAPI GetDeviceCaps(HDC, int index) {

@@ -29,6 +29,16 @@ bool WindowExists(HWND window);
 void DeliverInput(const InputEvent& event);
 void RequestScreenWindowClose();
 
+// user.cpp: a window's client area in the screen's coordinates; false when there is no such window.
+bool ClientRectOnScreen(HWND window, RECT* out);
+
+// ddraw.cpp: draws pixels (pitch bytes a row, coloured by colours) onto the desktop's primary at area, clipped to
+// it, and shows them: a frame presented. False when there is no desktop primary (full screen, or no device).
+bool PaintDesktop(const RECT& area, const BYTE* pixels, LONG pitch, const PALETTEENTRY* colours);
+
+// gdi.cpp: the palette index nearest to a colour.
+BYTE NearestIndex(const PALETTEENTRY* palette, COLORREF color);
+
 // dialog.cpp: SendMessageA to a running dialog, answered as the dialog manager answers it; false when
 // the handle is no dialog's.
 bool SendToDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);

@@ -30,7 +30,10 @@ const char* const kOperationNames[] = {"DirectDrawCreate",
                                        "Unlock",
                                        "GetDC",
                                        "ReleaseDC",
-                                       "Release"};
+                                       "Release",
+                                       "CreateClipper",
+                                       "SetHWnd",
+                                       "SetClipper"};
 static_assert(sizeof kOperationNames / sizeof *kOperationNames == (size_t)testing::DDOp::Count, "a name for each");
 
 // QB_HOST_INJECT gives the player run as a process what InjectResults gives a test in-process:

@@ -106,13 +106,16 @@ enum class DDOp {
   GetDC,
   ReleaseDC,
   Release,
+  CreateClipper,
+  SetHWnd,
+  SetClipper,
   Count
 };
 constexpr HRESULT kRealCall = 0x7FFFFFFF;  // in an injected sequence: this call is made as usual
 void InjectResults(DDOp op, const std::vector<HRESULT>& results);
 int CallCount(DDOp op);
 struct ReleaseCall {
-  std::string what;  // "device", "palette", "primary", "back buffer", "offscreen"
+  std::string what;  // "device", "palette", "clipper", "primary", "back buffer", "offscreen"
   ULONG left;        // the reference count Release returned
 };
 struct DirectDrawLog {

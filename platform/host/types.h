@@ -228,6 +228,7 @@ union LARGE_INTEGER {
 
 constexpr int VREFRESH = 116;  // GetDeviceCaps: the display's vertical refresh rate in Hz (0, 1: default)
 constexpr UINT TIMERR_NOERROR = 0;
+constexpr DWORD SRCCOPY = 0x00CC0020;
 
 constexpr int BLACK_BRUSH = 4;
 constexpr int SYSTEM_FONT = 13;

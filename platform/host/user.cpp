@@ -28,6 +28,8 @@ struct Window {
   WNDPROC proc = nullptr;
   DWORD style = 0, exStyle = 0;
   int x = 0, y = 0, width = 0, height = 0;
+  DeviceContext dc;  // its context (GetDC), one at a time
+  bool dcOut = false;
 };
 
 struct Timer {
@@ -193,6 +195,14 @@ LPARAM KeyData(bool alt, bool up) {
 }  // namespace
 
 bool WindowExists(HWND window) { return Find(window) != nullptr; }
+
+bool ClientRectOnScreen(HWND window, RECT* out) {
+  Window* w = Find(window);
+  if (!w) return false;
+  RECT f = FrameOf(w->style, FALSE, w->exStyle);
+  *out = {w->x - f.left, w->y - f.top, w->x + w->width - f.right, w->y + w->height - f.bottom};
+  return true;
+}
 
 void DeliverInput(const InputEvent& e) {
   HWND w = g_screenWindow;
@@ -420,8 +430,29 @@ BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyl
 }
 
 // The screen's device context: no pixels of its own, only the system palette behind it.
-HDC WINAPI GetDC(HWND window) { return window ? NULL : ToHandle(&g_screenDC); }
-int WINAPI ReleaseDC(HWND, HDC dc) { return FromHandle(dc) == &g_screenDC ? 1 : 0; }
+// The screen's device context (no window): no pixels of its own, only the system palette behind it.
+// A window's: its client area, width x height from its corner; what a copy puts there shows on the
+// desktop.
+HDC WINAPI GetDC(HWND window) {
+  if (!window) return ToHandle(&g_screenDC);
+  host::Window* w = host::Find(window);
+  RECT client;
+  if (!w || w->dcOut || !host::ClientRectOnScreen(window, &client)) return NULL;
+  w->dc = DeviceContext();
+  w->dc.window = window;
+  w->dc.width = client.right - client.left;
+  w->dc.height = client.bottom - client.top;
+  w->dcOut = true;
+  return ToHandle(&w->dc);
+}
+
+int WINAPI ReleaseDC(HWND window, HDC dc) {
+  if (!window) return FromHandle(dc) == &g_screenDC ? 1 : 0;
+  host::Window* w = host::Find(window);
+  if (!w || !w->dcOut || FromHandle(dc) != &w->dc) return 0;
+  w->dcOut = false;
+  return 1;
+}
 
 namespace host::testing {
 

@@ -42,6 +42,7 @@ inline void ResetSystemState() {
   lpDD = NULL;
   lpDDSPrimary = lpDDSBack = NULL;
   lpDDPal = NULL;
+  lpDDClipper = NULL;
   g_displayMode = 0;
   g_lastResult = 0;
   g_windowRect = {0, 0, 640, 480};

@@ -596,14 +596,17 @@ int LeftmostWith(const Screenshot& shot, uint32_t colour, int top, int bottom) {
 }
 
 // The show's pace, from the banner: a one-letter message moving one pixel a frame, seen in two
-// screenshots some seconds apart. The flip does not wait for a retrace under Wine, so the player
-// keeps the pace itself: about 60 frames a second (the screen reports no rate of its own here).
-TEST_F(WinePlayerTest, ShowKeepsToTheDisplaysPace) {
+// screenshots some seconds apart. Neither the flip nor the windowed copy waits for a retrace under
+// Wine, so the player keeps the pace itself: about 60 frames a second (the screen's rate here).
+class WinePaceTest : public WinePlayerTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WinePaceTest, ShowKeepsToTheDisplaysPace) {
   PlayedShow show;
   show.settings.scrollSpeed = 1;
+  show.settings.textPlace = 1;
   show.settings.message = "I";
   std::string path = MakeShow("pace.scr", show.settings, show.picture);
-  WineProgram program("pace /s", path, {"/s"});
+  WineProgram program(std::string("pace ") + GetParam(), path, {GetParam()});
   StartShow(program, show.background());
   if (HasFatalFailure()) return;
   // One screenshot at a known time: the midpoint of the xwd call.
@@ -613,11 +616,11 @@ TEST_F(WinePlayerTest, ShowKeepsToTheDisplaysPace) {
     bool ok = Shot(label, shot);
     auto after = std::chrono::steady_clock::now();
     at = std::chrono::duration<double>(before.time_since_epoch() + (after - before) / 2).count();
-    return ok ? LeftmostWith(shot, show.text(), 480 - 44, 480) : -1;
+    return ok ? LeftmostWith(shot, show.text(), 0, shot.height) : -1;
   };
   double t0 = 0, t1 = 0;
   int x0 = -1;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   while (!(x0 >= 400) && std::chrono::steady_clock::now() < deadline) x0 = look("pace-first", t0);
   ASSERT_GE(x0, 400) << "no banner letter near the right edge" << Where(program);
   program.KeepsRunning(3.0);
@@ -629,6 +632,11 @@ TEST_F(WinePlayerTest, ShowKeepsToTheDisplaysPace) {
   ASSERT_TRUE(Xdotool(Screen(), {"key", "a"}));
   ExpectEndsWithZero(program, 5, "a key press");
 }
+
+INSTANTIATE_TEST_SUITE_P(Variants, WinePaceTest, ::testing::Values("/s", "ws"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param[0] == '/' ? "FullScreen" : "Windowed");
+                         });
 
 // ---- Input
 
@@ -683,22 +691,85 @@ TEST_F(WinePlayerTest, SmallStepsAndOtherButtonsLeaveTheShowRunning) {
   ExpectEndsWithZero(program, 1.0, "a key press");
 }
 
-TEST_F(WinePlayerTest, WindowedVariantRunsAndEndsOnAKey) {
+// The bounding box of a colour on the screen: left, top, right, bottom (exclusive); left -1 when it
+// does not show.
+std::vector<int> BoxOf(const Screenshot& shot, uint32_t colour) {
+  std::vector<int> box = {-1, -1, -1, -1};
+  for (int y = 0; y < shot.height; y++)
+    for (int x = 0; x < shot.width; x++) {
+      if (shot.At(x, y) != colour) continue;
+      if (box[0] < 0 || x < box[0]) box[0] = x;
+      if (box[1] < 0) box[1] = y;
+      box[2] = std::max(box[2], x + 1);
+      box[3] = y + 1;
+    }
+  return box;
+}
+
+// The size CreateWindowExA was given, from the trace of the window whose creation traced marker.
+bool TracedSize(const std::string& log, const std::string& marker, int& width, int& height) {
+  size_t at = log.find(marker);
+  if (at == std::string::npos) return false;
+  size_t style = log.find("style=", at);
+  if (style == std::string::npos) return false;
+  int x = 0, y = 0;
+  return sscanf(log.c_str() + style, "style=%*x %d,%d %dx%d", &x, &y, &width, &height) == 4;
+}
+
+// The windowed variant on a 24-bit desktop: the show, colour for colour, in a captioned window whose
+// client area is 640 x 480; moved, it goes along and leaves the desktop around it alone.
+TEST_F(WinePlayerTest, WindowedVariantShowsTheShowInsideItsWindow) {
   PlayedShow show;
+  show.settings.textPlace = 1;
   std::string path = MakeShow("windowed.scr", show.settings, show.picture);
   RunOptions options;
   WineProgram program("windowed ws", path, {"ws"}, options);
   ASSERT_TRUE(program.Start());
-  ASSERT_TRUE(WaitForWindow(Screen(), kSaverTitle, 15)) << "no saver window appeared" << Where(program);
+  std::string id;
+  ASSERT_TRUE(WaitForWindow(Screen(), kSaverTitle, 15, &id)) << "no saver window appeared" << Where(program);
   ASSERT_TRUE(program.WaitForFocus(0, 10)) << "the saver window never took the keyboard focus" << Where(program);
   unsigned exStyle = 0, style = 0;
   ASSERT_TRUE(TracedStyles(program.Log(), kSaverWindowTrace, exStyle, style)) << Where(program);
   EXPECT_TRUE(exStyle & kTopmost) << Where(program);
   unsigned windowed = kVisible | kCaption | kSysMenu | kThickFrame | kMinimizeBox;
   EXPECT_EQ(style & (windowed | kMaximizeBox | kPopup), windowed) << Where(program);
-  ASSERT_TRUE(program.KeepsRunning(1.0)) << "the windowed show ended by itself" << Where(program);
+  int outerWidth = 0, outerHeight = 0;
+  ASSERT_TRUE(TracedSize(program.Log(), kSaverWindowTrace, outerWidth, outerHeight)) << Where(program);
+
+  // Polls until the client area shows the background (its box starts where the client area does)
+  // and a whole sprite stands in it, at (left, top) from the window's corner (x, y).
+  auto showsInside = [&](int x, int y, const std::string& label, std::vector<int>& client) {
+    Screenshot shot;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+      if (!Shot(label, shot)) continue;
+      client = BoxOf(shot, show.background());
+      if (client[0] <= x || client[1] <= y) continue;
+      for (const SpriteAt& s : FindSprites(shot, show.picture, kKeyIndex))
+        if (s.x >= client[0] && s.y >= client[1]) return true;
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+  };
+  std::vector<int> client;
+  ASSERT_TRUE(showsInside(0, 0, "windowed", client))
+      << "no whole sprite, colour for colour, inside the window's client area" << Where(program);
+  // The frame is as wide on the right as on the left and as deep at the bottom.
+  int frame = client[0], top = client[1];
+  EXPECT_EQ(outerWidth - 2 * frame, 640) << Where(program);
+  EXPECT_EQ(outerHeight - top - frame, 480) << Where(program);
+
+  ASSERT_TRUE(Xdotool(Screen(), {"windowmove", id, "100", "80"})) << Where(program);
+  ASSERT_TRUE(showsInside(100, 80, "windowed-moved", client)) << "the show did not go along" << Where(program);
+  EXPECT_EQ(client[0], 100 + frame) << Where(program);
+  EXPECT_EQ(client[1], 80 + top) << Where(program);
   Screenshot shot;
-  Shot("windowed", shot);
+  ASSERT_TRUE(Shot("windowed-around", shot));
+  for (int y = 0; y < shot.height; y++) {
+    for (int x = 0; x < shot.width; x++) {
+      if (x >= 100 && y >= 80) continue;
+      ASSERT_NE(shot.At(x, y), show.background()) << "drawn on the desktop at " << x << ", " << y;
+    }
+  }
   ASSERT_TRUE(Xdotool(Screen(), {"key", "a"}));
   ExpectEndsWithZero(program, 2.0, "a key press");
 }

@@ -9,7 +9,7 @@ constexpr char kFocusTrace[] = "NtUserSetFocus 0x";
 // +msgbox: a message box was set up; its text follows as L"...".
 constexpr char kMessageBoxTrace[] = "MSGBOX_OnInit";
 // +win: CreateWindowExA was called; the title (an ANSI text, in quotes) and the class (L"...") follow,
-// then "ex=" and "style=" with the styles in hexadecimal.
+// then "ex=" and "style=" with the styles in hexadecimal, then the position and size as "X,Y WxH".
 constexpr char kCreateWindowTrace[] = "WIN_CreateWindowEx";
 // +win: the window was made; its handle follows.
 constexpr char kCreatedHandleTrace[] = "NtUserCreateWindowEx hwnd ";

@@ -11,10 +11,11 @@ HRESULT g_lastResult;
 RECT g_windowRect = {0, 0, 640, 480};
 
 // The pace of the presents: counter ticks a second, ticks of one refresh period (0: no display,
-// no pacing), the counter after the last present, and whether the timer resolution was raised.
+// no pacing), the counter at which the next present is due (0: not yet known), and whether the
+// timer resolution was raised.
 static LONGLONG g_ticksPerSecond;
 static LONGLONG g_refreshTicks;
-static LONGLONG g_lastPresent;
+static LONGLONG g_nextPresent;
 static BOOL g_timerRaised;
 
 // The windowed variant's window and the size of its back buffer, which PresentFrame copies into it.
@@ -42,7 +43,7 @@ static void MeasureRefresh(HDC screen) {
   QueryPerformanceFrequency(&frequency);
   g_ticksPerSecond = frequency.QuadPart;
   g_refreshTicks = g_ticksPerSecond / rate;
-  g_lastPresent = 0;
+  g_nextPresent = 0;
 }
 
 int InitDisplay(HWND window, WORD width, WORD height, WORD bitsPerPixel, DWORD flags) {
@@ -226,16 +227,21 @@ int SetPaletteEntries(LPPALETTEENTRY entries) {
   return g_lastResult == DD_OK ? 0 : 3;
 }
 
-// A frame is never shown sooner than one refresh period after the one before. A flip that waits for
-// the retrace has used the period up already, and nothing is waited here; where the present comes
-// back at once (a flip that does not wait, the windowed copy), the player waits the rest itself:
-// asleep to a millisecond before the deadline, then yielding until it is reached.
+// Presents are due one refresh period apart, and none comes sooner. A flip that waits for the
+// retrace comes back when its period is used up, and nothing is waited here; where the present
+// comes back at once (a flip that does not wait, the windowed copy), the player waits for the due
+// time itself: asleep to a millisecond before it, then yielding until it is reached. Being due one
+// period after the last due time, not after the last present, keeps the rate on average when a wait
+// overshoots; a present more than a period late starts the count anew.
 static void WaitForRefresh() {
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
-  LONGLONG due = g_lastPresent + g_refreshTicks;
-  while (g_lastPresent != 0 && now.QuadPart < due) {
-    LONGLONG milliseconds = (due - now.QuadPart) * 1000 / g_ticksPerSecond;
+  if (g_nextPresent == 0 || now.QuadPart >= g_nextPresent + g_refreshTicks) {
+    g_nextPresent = now.QuadPart + g_refreshTicks;
+    return;
+  }
+  while (now.QuadPart < g_nextPresent) {
+    LONGLONG milliseconds = (g_nextPresent - now.QuadPart) * 1000 / g_ticksPerSecond;
     if (milliseconds >= 2) {
       // Sleep keeps to the system timer's tick, 15.6 ms unless a program asks for finer: asked for
       // once the player sleeps at all, given back by ReleaseDisplay.
@@ -246,7 +252,7 @@ static void WaitForRefresh() {
     }
     QueryPerformanceCounter(&now);
   }
-  g_lastPresent = now.QuadPart;
+  g_nextPresent += g_refreshTicks;
 }
 
 // The windowed present: the back buffer's device context copied into the window's client area by the

@@ -1,6 +1,7 @@
 // Host screen backend on SDL2: a real window, full screen when the mode is set, paced like the retrace.
 #include <SDL.h>
 #include <X11/Xlib.h>
+#include <sys/prctl.h>
 #include <time.h>
 
 #include <cerrno>
@@ -549,22 +550,19 @@ class SdlScreen final : public Screen {
   }
 
   // A flip waits for the retrace. With vsync the present has waited already (unless the renderer only
-  // claims it); otherwise the refresh period is waited out here, 60 Hz where the rate is unknown.
+  // claims it); otherwise the flip comes back one refresh period (60 Hz where the rate is unknown) after
+  // the last one came back, asleep until then. Counted from the last return, as the system's own wait
+  // for the retrace counts, that wait then finds the period used up and has nothing left to do.
   void Pace() {
-    SDL_DisplayMode mode;
-    int rate = 60;
-    if (window_ && SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) rate = mode.refresh_rate;
-    int64_t period = 1000000000 / rate;
+    int rate = RefreshRate();
+    int64_t period = 1000000000 / (rate > 0 ? rate : 60);
     int64_t now = Now();
     if (vsync_) {
       if (lastFlip_ != 0 && now - lastFlip_ < period / 2) SleepUntil(lastFlip_ + period);
-      lastFlip_ = Now();
-      return;
+    } else if (lastFlip_ != 0 && now < lastFlip_ + period) {
+      SleepUntil(lastFlip_ + period);
     }
-    // Frames are due one period apart, so the rate holds on average; a late frame starts the count anew.
-    if (nextFlip_ == 0 || now > nextFlip_ + period) nextFlip_ = now;
-    SleepUntil(nextFlip_);
-    nextFlip_ += period;
+    lastFlip_ = Now();
   }
 
   // Nanoseconds of the monotonic clock, which the sleep below counts in.
@@ -594,8 +592,7 @@ class SdlScreen final : public Screen {
   bool cursorVisible_ = true;
   bool dirty_ = false;
   Uint64 lastRender_ = 0;
-  int64_t lastFlip_ = 0;
-  int64_t nextFlip_ = 0;
+  int64_t lastFlip_ = 0;   // when the last flip came back
   bool software_ = false;  // drawn into the window's own framebuffer, without a renderer
   PictureScaler scaler_;
   Placement placement_;             // where the screen's picture lies in the window (software)
@@ -661,6 +658,9 @@ Screen* NewSdlScreen() {
     return nullptr;
   }
   CatchEndSignals(true);
+  // The flips' sleeps end within microseconds of their deadline rather than the 50 the kernel may
+  // add by default: a late wake-up would be lost from every frame's period.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   return new SdlScreen;
 }
 

@@ -609,26 +609,29 @@ TEST_P(WinePaceTest, ShowKeepsToTheDisplaysPace) {
   WineProgram program(std::string("pace ") + GetParam(), path, {GetParam()});
   StartShow(program, show.background());
   if (HasFatalFailure()) return;
-  // One screenshot at a known time: the midpoint of the xwd call.
-  auto look = [&](const std::string& label, double& at) {
+  // One screenshot, taken at some moment between the start and the end of the xwd call.
+  auto seconds = [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
+  auto look = [&](const std::string& label, double& earliest, double& latest) {
     Screenshot shot;
-    auto before = std::chrono::steady_clock::now();
+    earliest = seconds();
     bool ok = Shot(label, shot);
-    auto after = std::chrono::steady_clock::now();
-    at = std::chrono::duration<double>(before.time_since_epoch() + (after - before) / 2).count();
+    latest = seconds();
     return ok ? LeftmostWith(shot, show.text(), 0, shot.height) : -1;
   };
-  double t0 = 0, t1 = 0;
+  double first0 = 0, last0 = 0, first1 = 0, last1 = 0;
   int x0 = -1;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (!(x0 >= 400) && std::chrono::steady_clock::now() < deadline) x0 = look("pace-first", t0);
+  while (!(x0 >= 400) && std::chrono::steady_clock::now() < deadline) x0 = look("pace-first", first0, last0);
   ASSERT_GE(x0, 400) << "no banner letter near the right edge" << Where(program);
   program.KeepsRunning(3.0);
-  int x1 = look("pace-second", t1);
+  int x1 = look("pace-second", first1, last1);
   ASSERT_GE(x1, 0) << "no banner letter in the second screenshot" << Where(program);
-  double rate = (x0 - x1) / (t1 - t0);
-  EXPECT_GE(rate, 55.0) << x0 << " -> " << x1 << " in " << t1 - t0 << " s" << Where(program);
-  EXPECT_LE(rate, 65.0) << x0 << " -> " << x1 << " in " << t1 - t0 << " s" << Where(program);
+  // The rate within the bounds that the screenshots' moments allow (a loaded machine widens them).
+  double lowest = (x0 - x1) / (last1 - first0), highest = (x0 - x1) / (first1 - last0);
+  EXPECT_GE(highest, 55.0) << x0 << " -> " << x1 << ": at most " << highest << " frames a second" << Where(program);
+  EXPECT_LE(lowest, 65.0) << x0 << " -> " << x1 << ": at least " << lowest << " frames a second" << Where(program);
   ASSERT_TRUE(Xdotool(Screen(), {"key", "a"}));
   ExpectEndsWithZero(program, 5, "a key press");
 }

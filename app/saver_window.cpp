@@ -30,6 +30,7 @@ int CreateSaverWindow(HINSTANCE instance, BOOL fullScreen) {
   RegisterClassA(&wc);
 
   DWORD style = WS_POPUP | WS_VISIBLE;
+  int width = kScreenWidth, height = kScreenHeight;
   if (!fullScreen) {
     style = kWindowedStyle;
     g_windowRect.left = 0;
@@ -37,10 +38,13 @@ int CreateSaverWindow(HINSTANCE instance, BOOL fullScreen) {
     g_windowRect.right = kScreenWidth;
     g_windowRect.bottom = kScreenHeight;
     AdjustWindowRectEx(&g_windowRect, style, FALSE, 0);
+    width = g_windowRect.right - g_windowRect.left;
+    height = g_windowRect.bottom - g_windowRect.top;
   }
-  // The window's outer size is 640 x 480 in both variants, not the adjusted rectangle.
-  g_saverWindow = CreateWindowExA(WS_EX_TOPMOST, kClassName, kWindowTitle, style, 0, 0, kScreenWidth, kScreenHeight,
-                                  NULL, NULL, instance, NULL);
+  // Windowed, the window takes the adjusted rectangle's size, so that its client area holds the
+  // whole 640 x 480 frame; it stands at the screen's top-left corner, caption and all.
+  g_saverWindow =
+      CreateWindowExA(WS_EX_TOPMOST, kClassName, kWindowTitle, style, 0, 0, width, height, NULL, NULL, instance, NULL);
   return g_saverWindow != NULL;
 }
 

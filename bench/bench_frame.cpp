@@ -17,7 +17,7 @@ const int kBannerHeight = 50;
 
 // The heaviest show: 20 keyed sprites of 100 x 100 and a 255-character banner at height 50, in the middle.
 bool SetUpHeaviestShow() {
-  std::memset(&g_showHeader, 0, sizeof g_showHeader);
+  testsupport::ResetSystemState();
   ImageRecord& image = g_showHeader.images[0];
   image.width = kSide;
   image.height = kSide;
@@ -33,7 +33,6 @@ bool SetUpHeaviestShow() {
   g_showHeader.textColorIndex = 1;
   for (int i = 0; i < kMessageSize; i++) g_showHeader.message[i] = (char)('A' + i % 26);
   g_showHeader.message[kMessageSize] = 0;
-  testsupport::ResetHostPlatform();
   // Full screen with its flip chain, as the show runs; the headless screen does not wait for a retrace.
   HWND window = testsupport::MakePlainWindow();
   if (!window || InitDisplay(window, 640, 480, 8, kDisplayFullScreen) != 0) return false;
@@ -66,7 +65,7 @@ void BM_RenderFrame(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() *
                           (int64_t)(640 * 480 * 3 + kSprites * kSide * kSide + 640 * g_textSize.cy));
   ReleaseScene();
-  testsupport::ResetHostPlatform();
+  testsupport::ResetSystemState();
 }
 BENCHMARK(BM_RenderFrame);
 

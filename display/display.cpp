@@ -5,12 +5,50 @@ LPDIRECTDRAW lpDD;
 LPDIRECTDRAWSURFACE lpDDSPrimary;
 LPDIRECTDRAWSURFACE lpDDSBack;
 LPDIRECTDRAWPALETTE lpDDPal;
+LPDIRECTDRAWCLIPPER lpDDClipper;
 DWORD g_displayMode;
 HRESULT g_lastResult;
 RECT g_windowRect = {0, 0, 640, 480};
 
+// The pace of the presents: counter ticks a second, ticks of one refresh period (0: no display,
+// no pacing), the counter at which the next present is due (0: not yet known), and whether the
+// timer resolution was raised.
+static LONGLONG g_ticksPerSecond;
+static LONGLONG g_refreshTicks;
+static LONGLONG g_nextPresent;
+static BOOL g_timerRaised;
+
+// The windowed variant's window and the size of its back buffer, which PresentFrame copies into it.
+static HWND g_displayWindow;
+static WORD g_backWidth;
+static WORD g_backHeight;
+
+// The windowed variant shares a desktop of any depth, while everything the system draws is one byte a
+// palette index: its surfaces ask for 8-bit palette colour of their own, in system memory, where any
+// format can be had; the display's palette gives their device contexts the show's colours.
+static void AskForPaletteColour(DDSURFACEDESC* desc) {
+  desc->dwFlags |= DDSD_PIXELFORMAT;
+  desc->ddpfPixelFormat.dwSize = sizeof desc->ddpfPixelFormat;
+  desc->ddpfPixelFormat.dwFlags = DDPF_RGB | DDPF_PALETTEINDEXED8;
+  desc->ddpfPixelFormat.dwRGBBitCount = 8;
+  desc->ddsCaps.dwCaps |= DDSCAPS_SYSTEMMEMORY;
+}
+
+// The refresh rate the screen reports now; 0 and 1 stand for the hardware's default, which the
+// platform does not tell: 60 Hz is taken then.
+static void MeasureRefresh(HDC screen) {
+  int rate = GetDeviceCaps(screen, VREFRESH);
+  if (rate <= 1) rate = 60;
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  g_ticksPerSecond = frequency.QuadPart;
+  g_refreshTicks = g_ticksPerSecond / rate;
+  g_nextPresent = 0;
+}
+
 int InitDisplay(HWND window, WORD width, WORD height, WORD bitsPerPixel, DWORD flags) {
-  g_lastResult = DirectDrawCreate((flags & kDisplayEmulationOnly) ? (GUID*)DDCREATE_EMULATIONONLY : (GUID*)NULL, &lpDD, NULL);
+  g_lastResult =
+      DirectDrawCreate((flags & kDisplayEmulationOnly) ? (GUID*)DDCREATE_EMULATIONONLY : (GUID*)NULL, &lpDD, NULL);
   if (g_lastResult != DD_OK) return 3;
 
   bool fullScreen = (flags & kDisplayFullScreen) != 0;
@@ -40,12 +78,24 @@ int InitDisplay(HWND window, WORD width, WORD height, WORD bitsPerPixel, DWORD f
     desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
     g_lastResult = lpDD->CreateSurface(&desc, &lpDDSPrimary, NULL);
     if (g_lastResult != DD_OK) return 3;
+    // The primary is the whole desktop: its clipper keeps what is drawn on it (the first clear)
+    // inside the window's visible part, never over the other windows.
+    g_lastResult = lpDD->CreateClipper(0, &lpDDClipper, NULL);
+    if (g_lastResult != DD_OK) return 3;
+    g_lastResult = lpDDClipper->SetHWnd(0, window);
+    if (g_lastResult != DD_OK) return 3;
+    g_lastResult = lpDDSPrimary->SetClipper(lpDDClipper);
+    if (g_lastResult != DD_OK) return 3;
     desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
     desc.dwWidth = width;
     desc.dwHeight = height;
     desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+    AskForPaletteColour(&desc);
     g_lastResult = lpDD->CreateSurface(&desc, &lpDDSBack, NULL);
     if (g_lastResult != DD_OK) return 3;
+    g_displayWindow = window;
+    g_backWidth = width;
+    g_backHeight = height;
   }
 
   g_displayMode = flags;
@@ -55,13 +105,16 @@ int InitDisplay(HWND window, WORD width, WORD height, WORD bitsPerPixel, DWORD f
   HDC screen = GetDC(NULL);
   GetSystemPaletteEntries(screen, 0, 10, entries);
   GetSystemPaletteEntries(screen, 246, 10, entries + 246);
+  MeasureRefresh(screen);
   ReleaseDC(NULL, screen);
 
   g_lastResult = lpDD->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &lpDDPal, NULL);
   if (g_lastResult != DD_OK) return 3;
 
-  // A failing SetPalette goes unnoticed, as it always has.
+  // A failing SetPalette goes unnoticed, as it always has (a desktop not in palette colour has no
+  // palette to take).
   lpDDSPrimary->SetPalette(lpDDPal);
+  if (!fullScreen) lpDDSBack->SetPalette(lpDDPal);
   return 0;
 }
 
@@ -74,6 +127,10 @@ int ReleaseDisplay() {
     lpDDSBack->Release();
     lpDDSBack = NULL;
   }
+  if (lpDDClipper) {
+    lpDDClipper->Release();
+    lpDDClipper = NULL;
+  }
   if (lpDDPal) {
     lpDDPal->Release();
     lpDDPal = NULL;
@@ -82,6 +139,9 @@ int ReleaseDisplay() {
     lpDD->Release();
     lpDD = NULL;
   }
+  if (g_timerRaised) timeEndPeriod(1);
+  g_timerRaised = FALSE;
+  g_refreshTicks = 0;
   return 0;
 }
 
@@ -94,13 +154,18 @@ int CreateOffscreenSurface(WORD width, WORD height, DWORD flags, LPDIRECTDRAWSUR
   desc.dwHeight = height;
   desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
   if (flags & kSurfaceSystemMemory) desc.ddsCaps.dwCaps |= DDSCAPS_SYSTEMMEMORY;
+  bool windowed = !(g_displayMode & kDisplayFullScreen);
+  if (windowed) AskForPaletteColour(&desc);
 
   g_lastResult = lpDD->CreateSurface(&desc, surface, NULL);
-  if ((g_lastResult == E_OUTOFMEMORY || g_lastResult == DDERR_OUTOFVIDEOMEMORY) && !(flags & kSurfaceSystemMemory)) {
+  if ((g_lastResult == E_OUTOFMEMORY || g_lastResult == DDERR_OUTOFVIDEOMEMORY) &&
+      !(desc.ddsCaps.dwCaps & DDSCAPS_SYSTEMMEMORY)) {
     desc.ddsCaps.dwCaps |= DDSCAPS_SYSTEMMEMORY;
     g_lastResult = lpDD->CreateSurface(&desc, surface, NULL);
   }
-  return g_lastResult == DD_OK ? 0 : 3;
+  if (g_lastResult != DD_OK) return 3;
+  if (windowed) (*surface)->SetPalette(lpDDPal);
+  return 0;
 }
 
 int ReleaseSurface(LPDIRECTDRAWSURFACE* surface) {
@@ -162,10 +227,52 @@ int SetPaletteEntries(LPPALETTEENTRY entries) {
   return g_lastResult == DD_OK ? 0 : 3;
 }
 
+// Presents are due one refresh period apart, and none comes sooner. A flip that waits for the
+// retrace comes back when its period is used up, and nothing is waited here; where the present
+// comes back at once (a flip that does not wait, the windowed copy), the player waits for the due
+// time itself: asleep to a millisecond before it, then yielding until it is reached. Being due one
+// period after the last due time, not after the last present, keeps the rate on average when a wait
+// overshoots; a present more than a period late starts the count anew.
+static void WaitForRefresh() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  if (g_nextPresent == 0 || now.QuadPart >= g_nextPresent + g_refreshTicks) {
+    g_nextPresent = now.QuadPart + g_refreshTicks;
+    return;
+  }
+  while (now.QuadPart < g_nextPresent) {
+    LONGLONG milliseconds = (g_nextPresent - now.QuadPart) * 1000 / g_ticksPerSecond;
+    if (milliseconds >= 2) {
+      // Sleep keeps to the system timer's tick, 15.6 ms unless a program asks for finer: asked for
+      // once the player sleeps at all, given back by ReleaseDisplay.
+      if (!g_timerRaised) g_timerRaised = timeBeginPeriod(1) == TIMERR_NOERROR;
+      Sleep((DWORD)(milliseconds - 1));
+    } else {
+      Sleep(0);
+    }
+    QueryPerformanceCounter(&now);
+  }
+  g_nextPresent += g_refreshTicks;
+}
+
+// The windowed present: the back buffer's device context copied into the window's client area by the
+// GDI, which turns the palette indices into the desktop's colours and leaves out what other windows cover.
+static HRESULT CopyIntoWindow() {
+  HDC from;
+  HRESULT result = lpDDSBack->GetDC(&from);
+  if (result != DD_OK) return result;
+  HDC to = GetDC(g_displayWindow);
+  BOOL copied = to && BitBlt(to, 0, 0, g_backWidth, g_backHeight, from, 0, 0, SRCCOPY);
+  if (to) ReleaseDC(g_displayWindow, to);
+  lpDDSBack->ReleaseDC(from);
+  return copied ? DD_OK : DDERR_GENERIC;
+}
+
 int PresentFrame() {
   if (g_displayMode & kDisplayFullScreen)
     g_lastResult = lpDDSPrimary->Flip(NULL, DDFLIP_WAIT);
   else
-    g_lastResult = lpDDSPrimary->Blt(&g_windowRect, lpDDSBack, NULL, DDBLT_WAIT, NULL);
+    g_lastResult = CopyIntoWindow();
+  WaitForRefresh();
   return g_lastResult == DD_OK ? 0 : 3;
 }

@@ -1,42 +1,41 @@
 // Fuzz target: the input is a whole show file (block at offset 0), read as the player reads it at start-up.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
-#include "app/modes.h"
 #include "image/gif.h"
 #include "show/show_block.h"
 #include "tests/support/fake_surface.h"
 
 namespace {
 
-// One file per fuzzing process, rewritten for every input.
-const std::string& ShowPath() {
-  static const std::string path = [] {
-    const char* dir = getenv("TMPDIR");
-    std::string p = std::string(dir && *dir ? dir : "/tmp") + "/qb_fuzz_" + std::to_string(getpid()) + ".scr";
-    if (p.size() >= sizeof g_dataPath) p = "/tmp/qb_fuzz_" + std::to_string(getpid()) + ".scr";
-    return p;
-  }();
-  return path;
+// The input as a file in memory: one per process, rewritten for every input and opened by the
+// system through /proc/self/fd as any show file, so that a run writes nothing to disk and leaves
+// nothing behind.
+int ShowFile() {
+  static const int fd = memfd_create("qb_fuzz_show", 0);
+  if (fd < 0) abort();
+  return fd;
 }
 
-struct RemoveShow {
-  ~RemoveShow() { unlink(ShowPath().c_str()); }
-} g_removeShow;
+void WriteShow(const uint8_t* data, size_t size) {
+  int fd = ShowFile();
+  if (ftruncate(fd, 0) != 0) abort();
+  for (size_t done = 0; done < size;) {
+    ssize_t n = pwrite(fd, data + done, size - done, (off_t)done);
+    if (n <= 0) abort();
+    done += (size_t)n;
+  }
+  snprintf(g_dataPath, sizeof g_dataPath, "/proc/self/fd/%d", fd);
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& path = ShowPath();
-  FILE* file = ::fopen(path.c_str(), "wb");
-  if (!file) return 0;
-  if (size) fwrite(data, 1, size, file);
-  fclose(file);
-  snprintf(g_dataPath, sizeof g_dataPath, "%s", path.c_str());
+  WriteShow(data, size);
 
   if (ReadShowHeader() != 1) return 0;
   const ImageRecord& image = g_showHeader.images[0];

@@ -70,7 +70,11 @@ void MoveSprites() {
     g_spriteX[i] = newX;
     g_spriteY[i] = newY;
 
-    BlitToBack(newX, newY, lpImage1, &source, flags);
+    // Collisions can push a sprite past the right edge, where BltFast would refuse the whole
+    // rectangle: the part that lies on the back buffer is drawn instead.
+    RECT part = source;
+    if (newX + image.width > kScreenWidth) part.right = kScreenWidth - newX;
+    BlitToBack(newX, newY, lpImage1, &part, flags);
   }
 }
 

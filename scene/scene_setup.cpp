@@ -1,6 +1,5 @@
 // Scene set-up and teardown: the picture and text surfaces, the banner font, the palette, the
 // background colour, the random generator and the sprites' random start.
-#include "app/modes.h"
 #include "display/display.h"
 #include "image/gif.h"
 #include "scene/scene.h"
@@ -66,7 +65,10 @@ void StartSprites(LONG w, LONG h) {
   for (int i = 0; i < PlayedSprites(); i++) {
     DWORD r = (DWORD)NextRandom();
     LONG x = (LONG)(spanX ? r % spanX : r);
-    if (x == 0) x = w;
+    // A remainder of 0 starts the sprite at x = w, away from the left edge; where that would put a
+    // wide picture past the right edge rule (x + w > 634) it starts at 619 - w instead, the far end
+    // of the remainder's range, wholly on screen.
+    if (x == 0) x = w + w > 634 ? 619 - w : w;
     r = (DWORD)NextRandom();
     LONG y = (LONG)(spanY ? r % spanY : r);
     LONG dx = NextRandom() % 5 - 3;

@@ -1,29 +1,34 @@
 #!/usr/bin/env bash
-# Runs every test: set-up, both builds, the host tests (with the Windows player under Wine),
-# the unit tests under the sanitizers, and a short fuzzing run.
+# Runs every test: set-up, both builds and the web page, the host tests (with the Windows player under
+# Wine and the page in Chromium), the unit and process tests under the sanitizers, and a short fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh windows host sanitize
+scripts/web.sh
 jobs=$(nproc)
 summary=$(mktemp)
 trap 'rm -f "$summary"' EXIT
 
 status=0
 echo "== host tests (including the Windows player under Wine)"
-ctest --preset host -j "$jobs" | tee -a "$summary" || status=1
-echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-ctest --preset sanitize -j "$jobs" -LE wine | tee -a "$summary" || status=1
-fuzz="none"
-if [ -x scripts/fuzz.sh ]; then
-  echo "== fuzzing the show file reader, decoder and palette loader"
-  if scripts/fuzz.sh "${QB_FUZZ_SECONDS:-60}"; then fuzz=passed; else fuzz=failed; status=1; fi
-fi
+ctest --preset host -j "$jobs" -LE browser | tee -a "$summary" || status=1
+# Apart from the others: three browsers at once would take the time that the pacing tests measure.
+echo "== the web page in Chromium"
+ctest --preset host -j "$jobs" -L browser | tee -a "$summary" || status=1
+echo "== unit and process tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+ctest --preset sanitize -j "$jobs" -LE 'wine|browser' | tee -a "$summary" || status=1
+echo "== fuzzing the show file reader, decoder and palette loader"
+if scripts/fuzz.sh "${QB_FUZZ_SECONDS:-60}"; then fuzz=passed; else fuzz=failed; status=1; fi
 
-# One closing line for all of it: the ctest totals, and the fuzzing run as one more test.
-read -r total failed < <(awk '/tests failed out of/ {f += $4; t += $NF} END {print t + 0, f + 0}' "$summary")
-passed=$((total - failed))
+# One closing line for all of it: the ctest totals, and the fuzzing run as one more test. A skipped
+# test is neither passed nor failed: ctest lists it among the tests that did not run.
+read -r total failed skipped < <(awk '
+  /tests failed out of/ { f += $4; t += $NF }
+  /^[ \t]+[0-9]+ - .*\((Skipped|Disabled)\)$/ { s++ }
+  END { print t + 0, f + 0, s + 0 }' "$summary")
+passed=$((total - failed - skipped))
 case "$fuzz" in passed) passed=$((passed + 1)) ;; failed) failed=$((failed + 1)) ;; esac
 [ "$status" = 0 ] || [ "$failed" -gt 0 ] || failed=1
-echo "tests: $passed passed, $failed failed"
+echo "tests: $passed passed, $failed failed, $skipped skipped"
 exit $status

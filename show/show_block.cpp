@@ -1,12 +1,7 @@
 // Reads the show block's 396-byte header from the show file, once per run.
 #include "show/show_block.h"
 
-#include "app/modes.h"
-
 ShowHeader g_showHeader;
-
-static const char kSignature[] = "QuillbrookAnimator";
-static const int kSignatureLength = 18;
 
 // Four bytes, least significant first; -1 once the stream has met its end or an error.
 static LONG ReadLong(FILE* stream) {
@@ -45,9 +40,9 @@ int ReadShowHeader() {
     r.dataLength = ReadLong(stream);
     r.imageType = (char)ReadByte(stream);
   }
-  BYTE* settings[] = {&h.spriteCount, &h.collisionOn,     &h.scrollSpeed,     &h.fontFace, &h.fontHeight,
-                      &h.textPlace,   &h.fontWeight,      &h.italic,          &h.reservedA, &h.reservedB,
-                      &h.fixedBackground, &h.backgroundIndex, &h.reservedC, &h.textColorIndex};
+  BYTE* settings[] = {&h.spriteCount,     &h.collisionOn,     &h.scrollSpeed, &h.fontFace,      &h.fontHeight,
+                      &h.textPlace,       &h.fontWeight,      &h.italic,      &h.reservedA,     &h.reservedB,
+                      &h.fixedBackground, &h.backgroundIndex, &h.reservedC,   &h.textColorIndex};
   for (BYTE* setting : settings) *setting = ReadByte(stream);
 
   // A header cut short leaves the rest of the text zero; index 255 always ends it.
@@ -55,9 +50,9 @@ int ReadShowHeader() {
   fread(h.message, 1, kMessageSize, stream);
   fclose(stream);
 
-  // The scene draws the sprites' start from remainders of 620 - width and 480 - height and
-  // cannot place an image without a size, so such a block is refused like a corrupt one.
+  // The scene cannot place an image without a size, or one larger than its spans, so such a block
+  // is refused like a corrupt one.
   const ImageRecord& image = h.images[0];
-  if (image.width < 1 || image.width > 619 || image.height < 1 || image.height > 479) return 0;
+  if (image.width < 1 || image.width > kMaxImageWidth || image.height < 1 || image.height > kMaxImageHeight) return 0;
   return 1;
 }

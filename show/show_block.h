@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/win32.h"
+#include "show/show_layout.h"
 
 // Build constants: where the block starts in the player's own file, and whether a separate
 // "file.dat" holds it instead (the development build).
@@ -13,13 +14,6 @@
 #endif
 const DWORD kShowBlockOffset = QB_SHOW_BLOCK_OFFSET;
 const bool kUseDataFile = QB_USE_DATA_FILE != 0;
-
-const int kScreenWidth = 640;
-const int kScreenHeight = 480;
-const int kNoColorKey = 999;
-const int kMaxSprites = 20;
-const int kHeaderSize = 396;
-const int kMessageSize = 255;
 
 struct ImageRecord {
   LONG width;
@@ -51,6 +45,11 @@ struct ShowHeader {
 };
 
 extern ShowHeader g_showHeader;
+
+const int kPathSize = 128;
+// The file the show is read from: the player's own file, or "file.dat" beside it in the development
+// build. Set by start-up (DeriveOwnPath); read by ReadShowHeader and the scene's set-up.
+extern char g_dataPath[kPathSize];
 
 // 1 when the header has been read from g_dataPath; 0 when the file cannot be opened, the
 // signature does not match, or image 0 has a size the scene cannot place.

@@ -1,4 +1,5 @@
-// The About dialog's procedure and its modal run on the host: OK ends it with 1, Visit Site opens the page.
+// The About dialog's procedure and its modal run on the host: OK ends it with 1, a cancel with 0, Visit Site
+// opens the page and gives the focus back to OK.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -64,7 +65,7 @@ INT_PTR RunAbout(const std::vector<DialogInput>& input, DLGPROC proc = AboutDlgP
   return DialogBoxParamA((HINSTANCE)&moduleAnchor, MAKEINTRESOURCEA(IDD_ABOUT), NULL, proc, 0);
 }
 
-TEST_F(AboutDialog, ProcedureAnswersOnlyVisitSiteAndOk) {
+TEST_F(AboutDialog, ProcedureAnswersVisitSiteOkAndCancel) {
   HWND notADialog = (HWND)(INT_PTR)0x1234;
   struct Case {
     const char* name;
@@ -78,7 +79,8 @@ TEST_F(AboutDialog, ProcedureAnswersOnlyVisitSiteAndOk) {
       {"visit site with a notification code", WM_COMMAND, (WPARAM)0x0005u << 16 | IDC_VISIT_SITE, TRUE, 1},
       {"ok", WM_COMMAND, IDOK, TRUE, 0},
       {"ok with a notification code", WM_COMMAND, (WPARAM)0xFFFFu << 16 | IDOK, TRUE, 0},
-      {"cancel", WM_COMMAND, IDCANCEL, FALSE, 0},
+      {"cancel", WM_COMMAND, IDCANCEL, TRUE, 0},
+      {"cancel with a notification code", WM_COMMAND, (WPARAM)0x0005u << 16 | IDCANCEL, TRUE, 0},
       {"another identifier", WM_COMMAND, 999, FALSE, 0},
       {"identifier only in the high bits", WM_COMMAND, (WPARAM)IDC_VISIT_SITE << 16, FALSE, 0},
       {"init dialog", WM_INITDIALOG, 0, FALSE, 0},
@@ -106,7 +108,7 @@ TEST_F(AboutDialog, ProcedureAnswersOnlyVisitSiteAndOk) {
   for (const auto& arguments : opened) EXPECT_EQ(arguments, std::vector<std::string>{QB_SITE_PAGE});
 }
 
-TEST_F(AboutDialog, ModalRunEndsOnlyThroughOk) {
+TEST_F(AboutDialog, ModalRunEndsThroughOkOrACancel) {
   struct Case {
     const char* name;
     std::vector<DialogInput> input;
@@ -117,13 +119,16 @@ TEST_F(AboutDialog, ModalRunEndsOnlyThroughOk) {
       {"enter presses the default button", {Key(VK_RETURN)}, 1, 0},
       {"ok clicked", {Click(IDOK)}, 1, 0},
       {"visit site any number of times, then ok", {Click(1000), Click(1000), Click(1000), Click(IDOK)}, 1, 3},
-      {"esc and the close button do not end it", {Key(VK_ESCAPE), CloseButton(), Click(1000), Click(IDOK)}, 1, 1},
-      {"a clicked button keeps the focus, so enter presses it again", {Click(1000), Key(VK_RETURN), Click(IDOK)}, 1, 2},
-      {"esc alone leaves it open", {Key(VK_ESCAPE)}, -1, 0},
-      {"the close button alone leaves it open", {CloseButton()}, -1, 0},
+      {"esc ends it with 0", {Key(VK_ESCAPE), Click(IDOK)}, 0, 0},
+      {"the close button ends it with 0", {CloseButton(), Click(IDOK)}, 0, 0},
+      {"esc after visit site", {Click(1000), Key(VK_ESCAPE)}, 0, 1},
+      // The focus is back on OK after Visit Site, however it was pressed: Enter closes the box.
+      {"enter after a click on visit site presses ok", {Click(1000), Key(VK_RETURN), Click(1000)}, 1, 1},
+      {"enter after tab and space on visit site presses ok", {Key(kVkTab), Key(kVkSpace), Key(VK_RETURN)}, 1, 1},
+      {"enter after tab and enter on visit site presses ok", {Key(kVkTab), Key(VK_RETURN), Key(VK_RETURN)}, 1, 1},
+      {"space after visit site presses ok", {Key(kVkTab), Key(kVkSpace), Key(kVkSpace)}, 1, 1},
+      {"tab after visit site goes on from ok", {Click(1000), Key(kVkTab), Key(kVkSpace), Key(VK_ESCAPE)}, 0, 2},
       {"a click on the text does nothing", {Click(0xFFFF)}, -1, 0},
-      {"tab and space press the focused button", {Key(kVkTab), Key(kVkSpace), Key(kVkTab), Key(kVkSpace)}, 1, 1},
-      {"enter presses the focused push button", {Key(kVkTab), Key(VK_RETURN), Key(kVkTab), Key(VK_RETURN)}, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -134,20 +139,59 @@ TEST_F(AboutDialog, ModalRunEndsOnlyThroughOk) {
   }
 }
 
+// A procedure that leaves the focus alone: what Enter presses is then the dialog manager's choice.
+int g_visits;
+INT_PTR CALLBACK FocusKeepingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message != WM_COMMAND) return FALSE;
+  if (LOWORD(wParam) == IDC_VISIT_SITE) g_visits++;
+  if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dialog, LOWORD(wParam));
+  return TRUE;
+}
+
+// As Wine's dialog manager does it (measured): moving the focus by keyboard takes the default style to
+// the focused push button, so Enter presses it; a mouse click only moves the focus, and Enter still
+// presses the default button.
+TEST_F(AboutDialog, EnterPressesTheFocusedButtonOnlyWhenTheKeyboardMovedTheFocus) {
+  struct Case {
+    const char* name;
+    std::vector<DialogInput> input;
+    INT_PTR result;
+    int visits;
+  };
+  const Case cases[] = {
+      {"tab to visit site, then enter", {Key(kVkTab), Key(VK_RETURN), Key(VK_RETURN), Key(VK_ESCAPE)}, IDCANCEL, 2},
+      {"tab to visit site and back, then enter", {Key(kVkTab), Key(kVkTab), Key(VK_RETURN)}, IDOK, 0},
+      {"visit site clicked, then enter", {Click(1000), Key(VK_RETURN)}, IDOK, 1},
+      {"visit site clicked, then space", {Click(1000), Key(kVkSpace), Key(VK_ESCAPE)}, IDCANCEL, 2},
+      {"tab to visit site, then ok clicked", {Key(kVkTab), Click(IDOK)}, IDOK, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_visits = 0;
+    host::testing::ClearDialogInput();
+    EXPECT_EQ(RunAbout(c.input, FocusKeepingProc), c.result);
+    EXPECT_EQ(g_visits, c.visits);
+  }
+}
+
 TEST_F(AboutDialog, ProcedureSeesInitDialogThenTheCommands) {
   g_answers.clear();
-  ASSERT_EQ(RunAbout({Key(VK_ESCAPE), Click(1000), Click(IDOK)}, RecordingProc), 1);
+  ASSERT_EQ(RunAbout({Click(1000), Key(VK_ESCAPE)}, RecordingProc), 0);
+  // Visit Site's focus request reaches the procedure first (it leaves it to the dialog manager).
+  const UINT messages[] = {WM_INITDIALOG, WM_NEXTDLGCTL, WM_COMMAND, WM_COMMAND};
+  const WPARAM params[] = {0, 0, IDC_VISIT_SITE, IDCANCEL};
+  const INT_PTR results[] = {FALSE, FALSE, TRUE, TRUE};
   ASSERT_EQ(g_answers.size(), 4u);
-  EXPECT_EQ(g_answers[0].message, WM_INITDIALOG);
+  EXPECT_NE(g_answers[0].wParam, 0u) << "the first control to take the focus";
   EXPECT_EQ(g_answers[0].lParam, 0);
-  EXPECT_EQ(g_answers[0].result, FALSE);
-  const WORD ids[] = {IDCANCEL, IDC_VISIT_SITE, IDOK};
-  const INT_PTR results[] = {FALSE, TRUE, TRUE};
-  for (int i = 0; i < 3; i++) {
-    EXPECT_EQ(g_answers[i + 1].message, WM_COMMAND);
-    EXPECT_EQ(g_answers[i + 1].wParam, ids[i]) << "a button's command: its identifier, BN_CLICKED (0) above";
-    EXPECT_EQ(g_answers[i + 1].result, results[i]);
+  for (int i = 0; i < 4; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(g_answers[i].message, messages[i]);
+    if (i >= 2) EXPECT_EQ(g_answers[i].wParam, params[i]) << "a button's command: its identifier, BN_CLICKED (0) above";
+    EXPECT_EQ(g_answers[i].result, results[i]);
   }
+  EXPECT_EQ(g_answers[1].lParam, TRUE) << "the focus goes to a control named by its handle";
+  EXPECT_NE(g_answers[1].wParam, 0u) << "OK's handle";
 }
 
 int MulDivRounded(int value, int numerator, int denominator) {

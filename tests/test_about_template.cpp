@@ -1,4 +1,4 @@
-// The About dialog's compiled template, read back from the .res that windres made of the resource script.
+// The About dialog's compiled template, read back from the .res that the build made of the resource script.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,9 +15,22 @@
 
 namespace {
 
-std::vector<BYTE> ReadCompiledResources() {
-  std::ifstream in(QB_BINARY_DIR "/generated/about.res", std::ios::binary);
+std::vector<BYTE> ReadFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
   return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<BYTE> ReadCompiledResources() { return ReadFile(QB_BINARY_DIR "/generated/about.res"); }
+
+// The host player's resources come from the build's own compiler (cmake/dialog_compiler.cpp); the
+// Windows player's from windres. They are the same bytes.
+TEST(HostResources, AreTheBytesWindresMakesOfTheScript) {
+  std::vector<BYTE> windres = ReadFile(QB_BINARY_DIR "/generated/about-windres.res");
+  ASSERT_FALSE(windres.empty()) << "no " QB_BINARY_DIR "/generated/about-windres.res";
+  std::vector<BYTE> own = ReadCompiledResources();
+  ASSERT_EQ(own.size(), windres.size());
+  auto differs = std::mismatch(own.begin(), own.end(), windres.begin());
+  EXPECT_TRUE(differs.first == own.end()) << "they differ first at byte " << differs.first - own.begin();
 }
 
 class AboutTemplate : public ::testing::Test {

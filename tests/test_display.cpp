@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "display/display.h"
+#include "platform/host/dc.h"
 #include "platform/host/testing.h"
 #include "tests/support/headless_display.h"
 
@@ -15,11 +16,11 @@ using host::testing::InjectResults;
 class DisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testsupport::ResetHostPlatform();
+    testsupport::ResetSystemState();
     window = testsupport::MakePlainWindow();
     ASSERT_NE(window, nullptr);
   }
-  void TearDown() override { testsupport::ResetHostPlatform(); }
+  void TearDown() override { testsupport::ResetSystemState(); }
 
   // The pixel at (x, y) of a surface, read through a lock.
   static BYTE PixelAt(LPDIRECTDRAWSURFACE surface, int x, int y) {
@@ -60,7 +61,7 @@ TEST_F(DisplayTest, EachVariantMakesItsDeviceLevelModeAndSurfaces) {
   };
   for (const VariantCase& c : cases) {
     SCOPED_TRACE("flags " + std::to_string(c.flags));
-    testsupport::ResetHostPlatform();
+    testsupport::ResetSystemState();
     window = testsupport::MakePlainWindow();
     // A windowed back buffer has exactly the size asked for, not the screen's.
     WORD width = c.flags & 1 ? 640 : 320, height = c.flags & 1 ? 480 : 200;
@@ -83,10 +84,20 @@ TEST_F(DisplayTest, EachVariantMakesItsDeviceLevelModeAndSurfaces) {
       EXPECT_EQ(log.surfaceDescs[0].dwBackBufferCount, 1u);
       EXPECT_EQ(CallCount(DDOp::GetAttachedSurface), 1);
     } else {
+      // The back buffer holds palette indices whatever the desktop's depth: 8-bit palette colour of its
+      // own, in system memory. The primary gets a clipper for the window.
       ASSERT_EQ(log.surfaceDescs.size(), 2u);
-      EXPECT_EQ(log.surfaceDescs[1].dwFlags, DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH);
-      EXPECT_EQ(log.surfaceDescs[1].ddsCaps.dwCaps, DDSCAPS_OFFSCREENPLAIN);
+      const DDSURFACEDESC& back = log.surfaceDescs[1];
+      EXPECT_EQ(back.dwFlags, DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT);
+      EXPECT_EQ(back.ddsCaps.dwCaps, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY);
+      EXPECT_EQ(back.ddpfPixelFormat.dwSize, sizeof(DDPIXELFORMAT));
+      EXPECT_EQ(back.ddpfPixelFormat.dwFlags, DDPF_RGB | DDPF_PALETTEINDEXED8);
+      EXPECT_EQ(back.ddpfPixelFormat.dwRGBBitCount, 8u);
       EXPECT_EQ(CallCount(DDOp::GetAttachedSurface), 0);
+      EXPECT_EQ(CallCount(DDOp::CreateClipper), 1);
+      EXPECT_EQ(CallCount(DDOp::SetHWnd), 1);
+      EXPECT_EQ(CallCount(DDOp::SetClipper), 1);
+      EXPECT_NE(lpDDClipper, nullptr);
     }
     SIZE back = SizeOf(lpDDSBack);
     EXPECT_EQ(back.cx, width);
@@ -147,11 +158,14 @@ TEST_F(DisplayTest, TheFirstFailingStepEndsInitDisplayWithItsResult) {
       {"back buffer of the chain", DDOp::GetAttachedSurface, {failure}, 1, true},
       {"palette", DDOp::CreatePalette, {failure}, 1, true},
       {"windowed primary", DDOp::CreateSurface, {failure}, 0, false},
+      {"clipper", DDOp::CreateClipper, {failure}, 0, true},
+      {"clipper's window", DDOp::SetHWnd, {failure}, 0, true},
+      {"clipper on the primary", DDOp::SetClipper, {failure}, 0, true},
       {"windowed back buffer", DDOp::CreateSurface, {kRealCall, failure}, 0, true},
   };
   for (const FailingStep& s : steps) {
     SCOPED_TRACE(s.name);
-    testsupport::ResetHostPlatform();
+    testsupport::ResetSystemState();
     window = testsupport::MakePlainWindow();
     InjectResults(s.op, s.results);
     EXPECT_EQ(InitDisplay(window, 640, 480, 8, s.flags), 3);
@@ -290,11 +304,11 @@ TEST_F(DisplayTest, ReleaseDisplayReleasesInReverseOrderOfCreation) {
   };
   const Case cases[] = {
       {kDisplayFullScreen, {"primary", "palette", "device"}},
-      {0, {"primary", "offscreen", "palette", "device"}},
+      {0, {"primary", "offscreen", "clipper", "palette", "device"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("flags " + std::to_string(c.flags));
-    testsupport::ResetHostPlatform();
+    testsupport::ResetSystemState();
     window = testsupport::MakePlainWindow();
     ASSERT_EQ(InitDisplay(window, 640, 480, 8, c.flags), 0);
     LPDIRECTDRAWSURFACE back = lpDDSBack;
@@ -337,40 +351,77 @@ TEST_F(DisplayTest, FullScreenPresentFlipsTheBackBufferOntoTheScreen) {
   EXPECT_EQ(g_lastResult, DDERR_SURFACELOST);
 }
 
-TEST_F(DisplayTest, WindowedPresentCopiesIntoTheWindowRectangleOnTheDesktop) {
-  ASSERT_EQ(InitDisplay(window, 320, 240, 8, 0), 0);
-  // A fill of the desktop's primary covers the whole desktop, not only the window.
-  ASSERT_EQ(FillSurface(lpDDSPrimary, 9), 0);
-  const auto& frame = host::testing::LastFrame();
-  ASSERT_GT(frame.width, 640);
-  for (BYTE v : frame.indices) ASSERT_EQ(v, 9);
-
-  ASSERT_EQ(FillSurface(lpDDSBack, 4), 0);
-  g_windowRect = {10, 20, 650, 500};  // twice the back buffer's size: every pixel doubled
-  EXPECT_EQ(PresentFrame(), 0);
-  EXPECT_EQ(CallCount(DDOp::Flip), 0);
-  auto at = [&](int x, int y) { return frame.indices[(size_t)y * frame.width + x]; };
-  EXPECT_EQ(at(9, 20), 9);
-  EXPECT_EQ(at(10, 20), 4);
-  EXPECT_EQ(at(649, 499), 4);
-  EXPECT_EQ(at(650, 499), 9);
-  EXPECT_EQ(at(649, 500), 9);
-  EXPECT_EQ(PixelAt(lpDDSBack, 0, 0), 4);  // the back buffer keeps its content
+// A captioned window whose client area is 320 x 240 at (x, y) of the desktop.
+HWND MakeCaptionedWindow(int x, int y) {
+  const DWORD style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+  RECT outer = {0, 0, 320, 240};
+  AdjustWindowRectEx(&outer, style, FALSE, 0);
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "CAPTIONED";
+  RegisterClassA(&wc);
+  return CreateWindowExA(0, "CAPTIONED", "captioned", style, x + outer.left, y + outer.top, outer.right - outer.left,
+                         outer.bottom - outer.top, NULL, NULL, NULL, NULL);
 }
 
-// The adjusted rectangle of the windowed saver starts left of and above the screen's origin. With no
-// clipper the platform refuses it (DDERR_INVALIDRECT, as the real DirectDraw does), so nothing reaches the screen.
-TEST_F(DisplayTest, WindowedPresentIntoARectangleOffTheScreenIsRefused) {
+// Windowed, the primary is the desktop: its clipper keeps a fill inside the window's client area,
+// and the present copies the back buffer there, wherever the window stands.
+TEST_F(DisplayTest, WindowedPresentCopiesIntoTheWindowsClientArea) {
+  struct Case {
+    const char* name;
+    int x, y;  // the client area's corner on the 800 x 600 desktop
+  };
+  const Case cases[] = {{"inside the desktop", 50, 60}, {"partly off the desktop", 700, 500}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::ResetSystemState();
+    HWND captioned = MakeCaptionedWindow(c.x, c.y);
+    ASSERT_NE(captioned, nullptr);
+    ASSERT_EQ(InitDisplay(captioned, 320, 240, 8, 0), 0);
+    const auto& frame = host::testing::LastFrame();
+    auto inside = [&](int x, int y) { return x >= c.x && x < c.x + 320 && y >= c.y && y < c.y + 240; };
+    auto expectEverywhere = [&](BYTE in, BYTE out) {
+      ASSERT_EQ(frame.width, 800);
+      for (int y = 0; y < frame.height; y++)
+        for (int x = 0; x < frame.width; x++)
+          ASSERT_EQ(frame.indices[(size_t)y * frame.width + x], inside(x, y) ? in : out) << x << ", " << y;
+    };
+    ASSERT_EQ(FillSurface(lpDDSPrimary, 9), 0);
+    expectEverywhere(9, 0);
+
+    ASSERT_EQ(FillSurface(lpDDSBack, 4), 0);
+    int before = host::testing::PresentedFrames();
+    EXPECT_EQ(PresentFrame(), 0);
+    EXPECT_EQ(host::testing::PresentedFrames(), before + 1);
+    EXPECT_EQ(CallCount(DDOp::Flip), 0);
+    expectEverywhere(4, 0);
+    EXPECT_EQ(PixelAt(lpDDSBack, 0, 0), 4);  // the back buffer keeps its content
+    ReleaseDisplay();
+  }
+}
+
+// The windowed surfaces colour their device contexts by the display's palette, so that the text drawn
+// on them and the copy into the window show the show's colours.
+TEST_F(DisplayTest, WindowedSurfacesAreOfPaletteColourWithTheDisplaysPalette) {
   ASSERT_EQ(InitDisplay(window, 640, 480, 8, 0), 0);
-  ASSERT_EQ(FillSurface(lpDDSPrimary, 0), 0);
-  ASSERT_EQ(FillSurface(lpDDSBack, 200), 0);
-  g_windowRect = {0, 0, 640, 480};
-  AdjustWindowRectEx(&g_windowRect, WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX, FALSE, 0);
-  int before = host::testing::PresentedFrames();
-  EXPECT_EQ(PresentFrame(), 3);
-  EXPECT_EQ(g_lastResult, DDERR_INVALIDRECT);
-  EXPECT_EQ(host::testing::PresentedFrames(), before + 1);  // still the end of a frame
-  for (BYTE v : host::testing::LastFrame().indices) ASSERT_EQ(v, 0);
+  PALETTEENTRY entries[256];
+  for (int i = 0; i < 256; i++) entries[i] = {(BYTE)i, (BYTE)(255 - i), (BYTE)(i / 2), 0};
+  ASSERT_EQ(SetPaletteEntries(entries), 0);
+  LPDIRECTDRAWSURFACE text = NULL;
+  ASSERT_EQ(CreateOffscreenSurface(640, 480, 1, &text), 0);
+  const DDSURFACEDESC& desc = DirectDrawCalls().surfaceDescs.back();
+  EXPECT_TRUE(desc.dwFlags & DDSD_PIXELFORMAT);
+  EXPECT_EQ(desc.ddpfPixelFormat.dwRGBBitCount, 8u);
+  EXPECT_EQ(desc.ddsCaps.dwCaps, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY);
+  for (LPDIRECTDRAWSURFACE surface : {text, lpDDSBack}) {
+    HDC dc;
+    ASSERT_EQ(surface->GetDC(&dc), DD_OK);
+    const PALETTEENTRY* colours = host::FromHandle(dc)->palette;
+    ASSERT_NE(colours, nullptr);
+    EXPECT_EQ(memcmp(colours, entries, sizeof entries), 0);
+    surface->ReleaseDC(dc);
+  }
+  EXPECT_EQ(ReleaseSurface(&text), 0);
 }
 
 TEST_F(DisplayTest, SetPaletteEntriesReplacesAllColoursTheFirstAndLastIncluded) {
@@ -410,8 +461,10 @@ TEST_F(DisplayTest, KeyedBlitSkipsExactlyTheKeyIndex) {
     DWORD flags;
     int skipped;  // the index left out, or -1
   };
-  const Case cases[] = {{"keyed 194", 194, DDBLTFAST_SRCCOLORKEY, 194}, {"plain", 194, DDBLTFAST_WAIT, -1},
-                        {"keyed 0", 0, DDBLTFAST_SRCCOLORKEY, 0},       {"keyed 255", 255, DDBLTFAST_SRCCOLORKEY, 255},
+  const Case cases[] = {{"keyed 194", 194, DDBLTFAST_SRCCOLORKEY, 194},
+                        {"plain", 194, DDBLTFAST_WAIT, -1},
+                        {"keyed 0", 0, DDBLTFAST_SRCCOLORKEY, 0},
+                        {"keyed 255", 255, DDBLTFAST_SRCCOLORKEY, 255},
                         {"keyed 300", 300, DDBLTFAST_SRCCOLORKEY, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

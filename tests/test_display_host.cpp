@@ -10,7 +10,7 @@ namespace {
 class HostDirectDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testsupport::ResetHostPlatform();
+    testsupport::ResetSystemState();
     window = testsupport::MakePlainWindow();
     ASSERT_EQ(DirectDrawCreate(NULL, &dd, NULL), DD_OK);
     ASSERT_EQ(dd->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
@@ -18,7 +18,7 @@ class HostDirectDrawTest : public ::testing::Test {
   }
   void TearDown() override {
     if (dd) dd->Release();
-    testsupport::ResetHostPlatform();
+    testsupport::ResetSystemState();
   }
   LPDIRECTDRAWSURFACE Offscreen(DWORD width, DWORD height) {
     DDSURFACEDESC desc = {};
@@ -209,7 +209,7 @@ TEST_F(HostDirectDrawTest, APointerKeptAfterUnlockIsReportedInTheSanitizerBuild)
 }
 
 TEST(HostDirectDrawLevels, ChainsAndModesNeedTheExclusiveLevel) {
-  testsupport::ResetHostPlatform();
+  testsupport::ResetSystemState();
   HWND window = testsupport::MakePlainWindow();
   LPDIRECTDRAW dd = NULL;
   ASSERT_EQ(DirectDrawCreate(NULL, &dd, NULL), DD_OK);
@@ -229,7 +229,7 @@ TEST(HostDirectDrawLevels, ChainsAndModesNeedTheExclusiveLevel) {
   LPDIRECTDRAW other = NULL;
   EXPECT_EQ(DirectDrawCreate((GUID*)&desc, &other, NULL), DDERR_INVALIDDIRECTDRAWGUID);
   EXPECT_EQ(other, nullptr);
-  testsupport::ResetHostPlatform();
+  testsupport::ResetSystemState();
 }
 
 TEST(HostSystemPalette, StaticColoursAreTheWindowsDefaults) {

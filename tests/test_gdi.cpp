@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/host/dc.h"
+#include "platform/host/font_files.h"
 #include "platform/host/gdi_font.h"
 #include "platform/win32.h"
 #include "tests/support/process.h"
@@ -363,6 +364,17 @@ TEST(GdiText, FacesMapToTheirFamiliesAndStylesToTheirFiles) {
   // A face outside the table still gives a usable font.
   ScopedFont unknown("No Such Face", 30);
   EXPECT_TRUE(unknown.Internals()->usable);
+}
+
+// The web page's font files are the very files fontconfig chooses here, so both builds draw the same.
+TEST(GdiText, PageFontFilesAreFontconfigsChoices) {
+  for (size_t i = 0; i < host::kFontFileCount; i++) {
+    const host::FontFile& f = host::kFontFiles[i];
+    SCOPED_TRACE(f.path);
+    host::Font font;
+    ASSERT_TRUE(host::MatchFamily(f.family, f.bold, f.italic, false, &font));
+    EXPECT_EQ(font.file, std::string("/usr/share/fonts/") + f.path);
+  }
 }
 
 TEST(GdiText, WeightAndItalicChangeTheDrawing) {

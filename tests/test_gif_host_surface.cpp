@@ -18,15 +18,14 @@ using host::testing::DDOp;
 class GifHostSurfaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testsupport::ResetHostPlatform();
-    host::testing::ClearMessageBoxCalls();
+    testsupport::ResetSystemState();
     HWND window = testsupport::MakePlainWindow();
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(InitDisplay(window, 640, 480, 8, 0), 0);
   }
   void TearDown() override {
     ReleaseSurface(&surface_);
-    testsupport::ResetHostPlatform();
+    testsupport::ResetSystemState();
   }
   // The surface's pixels, read through a lock of its own.
   std::vector<uint8_t> Pixels(int width, int height) {

@@ -26,9 +26,7 @@ std::vector<std::string> BoxTexts(const std::string& err) {
   return texts;
 }
 
-showwriter::Bytes SmallGif() {
-  return testsupport::EncodeGif(testsupport::MakePicture(16, 12, 8, false));
-}
+showwriter::Bytes SmallGif() { return testsupport::EncodeGif(testsupport::MakePicture(16, 12, 8, false)); }
 
 std::string MakeShow(const std::string& dir, const std::string& name, const showwriter::ShowSettings& settings) {
   std::string path = dir + "/" + name;
@@ -104,5 +102,37 @@ TEST(PlayerProcessTest, DevelopmentBuildWithoutDataFile) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(BoxTexts(result.err), (std::vector<std::string>{"error opening file", "corrupt header"}));
 }
+
+// A scene whose surfaces cannot be made: set-up says which one and gives back what it made, and
+// the run ends there with exit code 0 instead of running the show on released surfaces.
+struct FailedSetUp {
+  const char* name;
+  const char* mode;
+  const char* inject;  // QB_HOST_INJECT: the CreateSurface calls' results, in order
+  const char* caption;
+};
+void PrintTo(const FailedSetUp& c, std::ostream* out) { *out << c.name; }
+
+class FailedSetUpTest : public ::testing::TestWithParam<FailedSetUp> {};
+
+TEST_P(FailedSetUpTest, SaysWhichSurfaceAndEndsWithExitCodeZero) {
+  std::string dir = testsupport::ScratchDirectory("process");
+  std::string show = MakeShow(dir, "show", SmallShow());
+  std::vector<std::string> env = kHeadless;
+  env.push_back(std::string("QB_HOST_INJECT=CreateSurface=") + GetParam().inject);
+  auto result = RunProcess({show, GetParam().mode}, env, 20);
+  ASSERT_TRUE(result.exited) << result.err;
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, std::string("message box: caption \"") + GetParam().caption + "\" text \"\"\n");
+}
+
+// Out of memory (0x8007000E) twice: once for video memory, once for system memory.
+INSTANTIATE_TEST_SUITE_P(
+    Table, FailedSetUpTest,
+    ::testing::Values(
+        FailedSetUp{"PictureFullScreen", "/s", "call,8007000E,8007000E", "Error initialising lpImage1 surface"},
+        FailedSetUp{"TextFullScreen", "/s", "call,call,8007000E,8007000E", "Error initialising lpText1 surface"},
+        FailedSetUp{"TextWindowed", "ws", "call,call,call,8007000E,8007000E", "Error initialising lpText1 surface"}),
+    [](const ::testing::TestParamInfo<FailedSetUp>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/saver_window.h"
+#include "platform/host/host.h"
 #include "platform/host/testing.h"
 #include "tests/support/headless_display.h"
 
@@ -13,8 +14,8 @@ const DWORD kWindowedStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAM
 
 class SaverWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override { testsupport::ResetHostPlatform(); }
-  void TearDown() override { testsupport::ResetHostPlatform(); }
+  void SetUp() override { testsupport::ResetSystemState(); }
+  void TearDown() override { testsupport::ResetSystemState(); }
 
   // Takes every close request out of the queue; tells whether there was one.
   static bool CloseRequested() {
@@ -38,11 +39,13 @@ TEST_F(SaverWindowTest, ClassAndWindowOfBothVariants) {
     BOOL fullScreen;
     DWORD style;
     RECT windowRect;
+    int width, height;
   };
-  const Case cases[] = {{TRUE, WS_POPUP | WS_VISIBLE, {0, 0, 640, 480}}, {FALSE, kWindowedStyle, {-4, -23, 644, 484}}};
+  const Case cases[] = {{TRUE, WS_POPUP | WS_VISIBLE, {0, 0, 640, 480}, 640, 480},
+                        {FALSE, kWindowedStyle, {-4, -23, 644, 484}, 648, 507}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fullScreen ? "full screen" : "windowed");
-    testsupport::ResetHostPlatform();
+    testsupport::ResetSystemState();
     HINSTANCE instance = (HINSTANCE)&c;
     ASSERT_EQ(CreateSaverWindow(instance, c.fullScreen), 1);
     ASSERT_NE(g_saverWindow, nullptr);
@@ -61,11 +64,16 @@ TEST_F(SaverWindowTest, ClassAndWindowOfBothVariants) {
     EXPECT_EQ(info.title, "QuillbrookAnimator");
     EXPECT_EQ(info.exStyle, WS_EX_TOPMOST);
     EXPECT_EQ(info.style, c.style);
-    // The outer size is 640 x 480 in both variants; the windowed rectangle is the adjusted one.
+    // At the top-left corner; windowed, the window takes the adjusted rectangle's size, so that its
+    // client area is 640 x 480.
     EXPECT_EQ(info.x, 0);
     EXPECT_EQ(info.y, 0);
-    EXPECT_EQ(info.width, 640);
-    EXPECT_EQ(info.height, 480);
+    EXPECT_EQ(info.width, c.width);
+    EXPECT_EQ(info.height, c.height);
+    RECT client;
+    ASSERT_TRUE(host::ClientRectOnScreen(g_saverWindow, &client));
+    EXPECT_EQ(client.right - client.left, 640);
+    EXPECT_EQ(client.bottom - client.top, 480);
     EXPECT_EQ(g_windowRect.left, c.windowRect.left);
     EXPECT_EQ(g_windowRect.top, c.windowRect.top);
     EXPECT_EQ(g_windowRect.right, c.windowRect.right);
@@ -121,7 +129,7 @@ TEST_F(SaverWindowTest, AJumpOfMoreThanTenPixelsOnEitherAxisEndsTheShow) {
   };
   for (const MoveCase& c : cases) {
     SCOPED_TRACE(c.name);
-    testsupport::ResetHostPlatform();
+    testsupport::ResetSystemState();
     ASSERT_TRUE(CreateSaverWindow(NULL, TRUE));
     g_firstFrameDone = c.firstFrameDone;
     // Each case's first move is the reference, except where the corner is.
@@ -175,7 +183,7 @@ TEST_F(SaverWindowTest, KeysTheLeftButtonAndSystemCommandsEndTheShowOtherButtons
   const int limit = 3;
   for (const InputCase& c : cases) {
     SCOPED_TRACE(c.name);
-    testsupport::ResetHostPlatform();
+    testsupport::ResetSystemState();
     BringUpRun();
     host::testing::SetFrameLimit(limit);
     for (const MSG& m : c.messages) PostInput(m.message, m.wParam, m.lParam);
@@ -213,7 +221,7 @@ TEST_F(SaverWindowTest, MovementCountsOnlyAfterTheFirstFrame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testsupport::ResetHostPlatform();
+    testsupport::ResetSystemState();
     BringUpRun();
     host::testing::SetFrameLimit(4);
     auto post = [&] {

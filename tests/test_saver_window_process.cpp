@@ -1,17 +1,9 @@
-// The host player as a process: run mode without a display, a measured headless run, and mouse input under Xvfb.
-#include <fcntl.h>
+// The host player as a process: without a usable screen, a measured headless run, mouse input under Xvfb, and
+// the X server going away mid-run.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <memory>
+#include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/modes.h"
@@ -20,13 +12,11 @@
 #include "tests/support/headless_display.h"
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
+#include "tests/support/x_input.h"
+#include "tests/support/x_server.h"
 #include "tools/show_writer.h"
 
-extern char** environ;
-
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 std::string WriteTestShow(const std::string& directory) {
   testsupport::Picture picture = testsupport::MakePicture(64, 48, 8, false);
@@ -42,85 +32,14 @@ std::string WriteTestShow(const std::string& directory) {
 // Whether run mode gets past the scene's set-up: tried in-process on the headless screen with the same show.
 bool SceneSetsUp(const std::string& show) {
   if (show.size() >= sizeof g_dataPath) return false;
-  testsupport::ResetHostPlatform();
+  testsupport::ResetSystemState();
   strcpy(g_dataPath, show.c_str());
   bool ok = ReadShowHeader() && CreateSaverWindow(NULL, TRUE) &&
             InitDisplay(g_saverWindow, 640, 480, 8, kDisplayFullScreen) == 0 && SetupScene();
   if (ok) ReleaseScene();
-  g_dataPath[0] = 0;
-  host::testing::ClearMessageBoxCalls();
-  testsupport::ResetHostPlatform();
+  testsupport::ResetSystemState();
   return ok;
 }
-
-// A child process that the test ends by its id if it is still running at the end.
-class Child {
- public:
-  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-    std::vector<char*> args, envp;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  // Asked to end first, so that a server removes its socket and lock; killed if it does not.
-  ~Child() {
-    if (pid_ > 0 && !Exited(0)) {
-      kill(pid_, SIGTERM);
-      if (!Exited(5)) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-      }
-    }
-  }
-  bool Started() const { return pid_ > 0; }
-  // Polls until the child has ended or the time is up.
-  bool Exited(double seconds) {
-    if (done_) return true;
-    auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-      int status = 0;
-      pid_t r = waitpid(pid_, &status, WNOHANG);
-      if (r == pid_) {
-        done_ = true;
-        code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return true;
-      }
-      if (Clock::now() >= deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  }
-  int Code() const { return code_; }
-
- private:
-  pid_t pid_ = -1;
-  bool done_ = false;
-  int code_ = -1;
-};
-
-std::vector<std::string> EnvironmentWith(const std::vector<std::string>& changes) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; e++) {
-    std::string entry = *e;
-    bool replaced = false;
-    for (const std::string& c : changes) {
-      std::string name = c.substr(0, c.find('='));
-      if (entry.compare(0, name.size() + 1, name + "=") == 0) replaced = true;
-    }
-    if (!replaced) env.push_back(entry);
-  }
-  for (const std::string& c : changes)
-    if (c.find('=') != std::string::npos) env.push_back(c);
-  return env;
-}
-
-bool Installed(const char* path) { return access(path, X_OK) == 0; }
 
 class RunModeProcessTest : public ::testing::Test {
  protected:
@@ -142,7 +61,7 @@ TEST_F(RunModeProcessTest, WithoutADisplayRunModeEndsWithExitCodeZero) {
 }
 
 TEST_F(RunModeProcessTest, HeadlessRunEndsNormallyAfterTheAskedNumberOfFrames) {
-  if (!SceneSetsUp(show)) GTEST_SKIP() << "the scene's set-up is not built yet: run mode ends before its loop";
+  ASSERT_TRUE(SceneSetsUp(show)) << "the scene does not set up in-process: run mode would end before its loop";
   auto result = testsupport::RunProcess({show, "/s"}, {"QB_HOST_SCREEN=headless", "QB_HOST_FRAMES=120"}, 30);
   ASSERT_TRUE(result.exited);
   EXPECT_EQ(result.exitCode, 0);
@@ -151,63 +70,77 @@ TEST_F(RunModeProcessTest, HeadlessRunEndsNormallyAfterTheAskedNumberOfFrames) {
 
 // The real player on an X server: a 10-pixel step of the mouse leaves the show running, an 11-pixel jump ends it.
 TEST_F(RunModeProcessTest, UnderXvfbAnElevenPixelJumpEndsTheShowATenPixelStepDoesNot) {
-  if (!Installed("/usr/bin/Xvfb") || !Installed("/usr/bin/xdotool")) GTEST_SKIP() << "Xvfb and xdotool are needed";
-  if (!SceneSetsUp(show)) GTEST_SKIP() << "the scene's set-up is not built yet: run mode ends before its loop";
-
-  // An Xvfb of this test's own on the first free number of its range: -displayfd answers once it is ready,
-  // and a server that finds its number taken ends at once. Without -noreset the server would reset (and
-  // centre the pointer) whenever its last client, such as one xdotool call, disconnects.
-  std::unique_ptr<Child> server;
-  std::string display;
-  for (int number = 14; number <= 19 && display.empty(); number++) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    server.reset(new Child({"/usr/bin/Xvfb", ":" + std::to_string(number), "-screen", "0", "640x480x24", "-nolisten",
-                            "tcp", "-noreset", "-displayfd", std::to_string(ready[1])},
-                           EnvironmentWith({})));
-    close(ready[1]);
-    std::string answer;
-    pollfd p = {ready[0], POLLIN, 0};
-    auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (answer.find('\n') == std::string::npos && Clock::now() < deadline) {
-      if (poll(&p, 1, 100) <= 0) continue;
-      char buffer[16];
-      ssize_t got = read(ready[0], buffer, sizeof buffer);
-      if (got <= 0) break;
-      answer.append(buffer, (size_t)got);
-    }
-    close(ready[0]);
-    if (answer.find('\n') != std::string::npos) display = ":" + std::to_string(number);
-  }
-  ASSERT_FALSE(display.empty()) << "no free display among :14 to :19";
-
-  std::vector<std::string> x = {"DISPLAY=" + display};
-  auto xdotool = [&](std::vector<std::string> args) {
-    args.insert(args.begin(), "/usr/bin/xdotool");
-    return testsupport::RunProcess(args, x, 10);
-  };
+  ASSERT_TRUE(SceneSetsUp(show)) << "the scene does not set up in-process: run mode would end before its loop";
+  testsupport::XServer x;
+  ASSERT_EQ(x.Start(), "");
   // The pointer starts at the corner, where the first frame's reference is.
-  ASSERT_EQ(xdotool({"mousemove", "0", "0"}).exitCode, 0);
+  ASSERT_TRUE(testsupport::Xdotool(x, {"mousemove", "0", "0"}));
 
-  Child player({show, "/s"}, EnvironmentWith({"DISPLAY=" + display, "QB_HOST_SCREEN", "QB_HOST_FRAMES"}));
-  ASSERT_TRUE(player.Started());
-  bool shown = false;
-  auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (!shown && Clock::now() < deadline && !player.Exited(0)) {
-    shown = xdotool({"search", "--onlyvisible", "--name", "^QuillbrookAnimator$"}).exitCode == 0;
-    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_TRUE(shown) << "the saver window did not appear";
+  testsupport::ChildProcess player;
+  ASSERT_TRUE(player.Start(
+      {show, "/s"}, testsupport::MergedEnvironment({"DISPLAY=" + x.display(), "QB_HOST_SCREEN", "QB_HOST_FRAMES"})));
+  ASSERT_TRUE(testsupport::WaitForWindow(x, "^QuillbrookAnimator$", 60)) << "the saver window did not appear";
   // Frames run at the display's pace: after half a second the first one is long done.
-  EXPECT_FALSE(player.Exited(0.5));
+  EXPECT_TRUE(player.KeepsRunning(0.5));
 
-  ASSERT_EQ(xdotool({"mousemove", "10", "0"}).exitCode, 0);
-  ASSERT_EQ(xdotool({"mousemove", "10", "10"}).exitCode, 0);
-  EXPECT_FALSE(player.Exited(1.0)) << "a 10-pixel step ended the show";
+  ASSERT_TRUE(testsupport::Xdotool(x, {"mousemove", "10", "0"}));
+  ASSERT_TRUE(testsupport::Xdotool(x, {"mousemove", "10", "10"}));
+  EXPECT_TRUE(player.KeepsRunning(1.0)) << "a 10-pixel step ended the show";
 
-  ASSERT_EQ(xdotool({"mousemove", "21", "10"}).exitCode, 0);
-  ASSERT_TRUE(player.Exited(10)) << "an 11-pixel jump did not end the show";
-  EXPECT_EQ(player.Code(), 0);
+  ASSERT_TRUE(testsupport::Xdotool(x, {"mousemove", "21", "10"}));
+  ASSERT_TRUE(player.WaitForExit(10)) << "an 11-pixel jump did not end the show";
+  EXPECT_EQ(player.ExitCode(), 0);
+}
+
+// With no screen to be had every mode ends at once with 0 and one line saying why; a box's text is on
+// stderr as well. The display is either not named or names a server that is not there.
+TEST_F(RunModeProcessTest, WithNoUsableScreenEachModeSaysWhyAndEndsAtOnce) {
+  const std::string unreachable = "DISPLAY=" + directory + "/no-server-here:0";
+  struct Case {
+    const char* name;
+    std::vector<std::string> argv;
+    const char* alsoSaid;  // besides the screen's line
+  };
+  const Case cases[] = {
+      {"a show", {show, "/s"}, ""},
+      {"the About box", {show, "/c"}, ""},
+      {"a message box", {testsupport::PlayerPath(), "/s"}, "message box: caption \"\" text \"corrupt header\"\n"},
+  };
+  for (const std::string& display : {std::string("DISPLAY"), unreachable}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + display);
+      auto result =
+          testsupport::RunProcess(c.argv, {display, "WAYLAND_DISPLAY", "QB_HOST_SCREEN", "SDL_VIDEODRIVER"}, 60);
+      ASSERT_TRUE(result.exited) << "still running at the deadline: " << result.err;
+      EXPECT_EQ(result.exitCode, 0);
+      EXPECT_NE(result.err.find("host: no screen ("), std::string::npos) << result.err;
+      EXPECT_NE(result.err.find(c.alsoSaid), std::string::npos) << result.err;
+    }
+  }
+}
+
+// The X server ending under a running show or an open About box ends the player as a closed window
+// does, with 0, and not with the X library's exit code 1.
+TEST_F(RunModeProcessTest, TheXServerGoingAwayEndsTheShowAndTheAboutBoxWithZero) {
+  ASSERT_TRUE(SceneSetsUp(show)) << "the scene does not set up in-process: run mode would end before its loop";
+  struct Case {
+    const char* mode;
+    const char* window;
+  };
+  for (const Case& c : {Case{"/s", "^QuillbrookAnimator$"}, Case{"/c", "^The QuillbrookAnimator$"}}) {
+    SCOPED_TRACE(c.mode);
+    testsupport::XServer x;
+    ASSERT_EQ(x.Start(), "");
+    testsupport::ChildProcess player;
+    // Under the sanitizers: the screen's libraries are not given back once their server has gone.
+    ASSERT_TRUE(player.Start(
+        {show, c.mode}, testsupport::MergedEnvironment({"DISPLAY=" + x.display(), "QB_HOST_SCREEN", "QB_HOST_FRAMES",
+                                                        "LSAN_OPTIONS=detect_leaks=0"})));
+    ASSERT_TRUE(testsupport::WaitForWindow(x, c.window, 60)) << "no window appeared";
+    x.Stop();
+    ASSERT_TRUE(player.WaitForExit(30)) << "the player still runs without its X server";
+    EXPECT_EQ(player.ExitCode(), 0);
+  }
 }
 
 }  // namespace

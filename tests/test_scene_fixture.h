@@ -7,30 +7,9 @@
 #include "scene/scene.h"
 #include "show/show_block.h"
 #include "tests/support/recording_ddraw.h"
+#include "tests/support/system_state.h"
 
 namespace scenetest {
-
-// The scene's, the display's and the show header's variables as at program start.
-inline void ResetSceneState() {
-  std::memset(&g_showHeader, 0, sizeof g_showHeader);
-  std::memset(g_palette, 0, sizeof g_palette);
-  std::memset(g_spriteX, 0, sizeof g_spriteX);
-  std::memset(g_spriteY, 0, sizeof g_spriteY);
-  std::memset(g_spriteDX, 0, sizeof g_spriteDX);
-  std::memset(g_spriteDY, 0, sizeof g_spriteDY);
-  g_backgroundIndex = 0;
-  g_textKeyIndex = 0;
-  g_scrollX = 0;
-  g_textSize = SIZE{0, 0};
-  g_bannerFont = nullptr;
-  lpImage1 = nullptr;
-  lpText1 = nullptr;
-  lpDD = nullptr;
-  lpDDSPrimary = nullptr;
-  lpDDSBack = nullptr;
-  lpDDPal = nullptr;
-  g_displayMode = 0;
-}
 
 // A show header with image 0 of the given size, no colour key and no GIF data.
 inline void SetImage(LONG width, LONG height, LONG transparentIndex = kNoColorKey) {
@@ -45,15 +24,26 @@ inline void SetImage(LONG width, LONG height, LONG transparentIndex = kNoColorKe
 class FakeDisplay {
  public:
   FakeDisplay() : primary(640, 480, &device.log, "primary"), back(640, 480, &device.log, "back"), palette(&device.log) {
-    ResetSceneState();
+    testsupport::ResetSystemState();
     lpDD = &device;
     lpDDSPrimary = &primary;
     lpDDSBack = &back;
     lpDDPal = &palette;
   }
+  // Its own objects are taken out of the variables before the reset releases what is left there.
   ~FakeDisplay() {
-    if (g_bannerFont) DeleteObject(g_bannerFont);
-    ResetSceneState();
+    for (LPDIRECTDRAWSURFACE* s : {&lpDDSPrimary, &lpDDSBack, &lpImage1, &lpText1})
+      if (Owns(*s)) *s = NULL;
+    if (lpDDPal == &palette) lpDDPal = NULL;
+    if (lpDD == &device) lpDD = NULL;
+    testsupport::ResetSystemState();
+  }
+
+  bool Owns(LPDIRECTDRAWSURFACE s) const {
+    if (s == &primary || s == &back) return true;
+    for (const auto& made : device.surfaces)
+      if (s == made.get()) return true;
+    return false;
   }
 
   testsupport::RecordingDirectDraw device;

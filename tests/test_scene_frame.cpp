@@ -48,8 +48,7 @@ testsupport::Picture MakeSpritePicture() {
 class SceneWholeFrame : public ::testing::Test {
  protected:
   void SetUp() override {
-    testsupport::ResetHostPlatform();
-    scenetest::ResetSceneState();
+    testsupport::ResetSystemState();
     picture = MakeSpritePicture();
     std::vector<uint8_t> gif = testsupport::EncodeGif(picture);
     ASSERT_FALSE(gif.empty());
@@ -89,9 +88,7 @@ class SceneWholeFrame : public ::testing::Test {
   }
   void TearDown() override {
     ReleaseScene();
-    testsupport::ResetHostPlatform();
-    scenetest::ResetSceneState();
-    g_dataPath[0] = 0;
+    testsupport::ResetSystemState();
   }
 
   // The sprites from a known start: seed 1 gives (41, 427, 1, -3), (129, 324, 1, 1), (82, 264, -3, -3).
@@ -234,9 +231,28 @@ TEST_F(SceneWholeFrame, ThousandFramesAllocateNothing) {
   EXPECT_EQ(host::testing::PresentedFrames() >= 1000, true);
 }
 
+// A glyph is hinted and drawn the first time it is used, which may be in a frame: that takes nothing
+// from the heap either, for every byte value in the largest size a show can ask for, in every face.
+TEST_F(SceneWholeFrame, EveryGlyphOfTheLargestBannerFontsIsFirstDrawnWithoutAllocating) {
+  std::string everyByte;
+  for (int b = 1; b < 256; b++) everyByte.push_back((char)b);
+  for (const char* face : {"Arial", "Times", "Courier New", "Comic Sans MS", "Impact"}) {
+    for (BYTE weight : {1, 2}) {
+      SCOPED_TRACE(std::string(face) + (weight == 2 ? " bold" : ""));
+      g_showHeader.fontWeight = weight;
+      g_showHeader.italic = weight == 2;
+      CreateBannerFont(255, face);
+      ASSERT_NE(g_bannerFont, nullptr);
+      scenetest::StartCountingAllocations();
+      for (LONG x : {640L, 200L, 0L, -3000L}) DrawBanner(everyByte.c_str(), x, 0);
+      EXPECT_EQ(scenetest::StopCountingAllocations(), 0);
+      EXPECT_GT(g_textSize.cx, 255 * 20) << "the text was not measured";
+    }
+  }
+}
+
 TEST(SceneUndecodablePicture, TheShowStillRunsWithWhatWasLoaded) {
-  testsupport::ResetHostPlatform();
-  scenetest::ResetSceneState();
+  testsupport::ResetSystemState();
   std::string path = testsupport::ScratchDirectory("scene-undecodable") + "/show.dat";
   ASSERT_LT(path.size(), sizeof g_dataPath);
   std::vector<uint8_t> junk(400, 0xAB);
@@ -262,10 +278,7 @@ TEST(SceneUndecodablePicture, TheShowStillRunsWithWhatWasLoaded) {
   EXPECT_EQ(host::testing::PresentedFrames() - before, 50);
 
   ReleaseScene();
-  testsupport::ResetHostPlatform();
-  scenetest::ResetSceneState();
-  host::testing::ClearMessageBoxCalls();
-  g_dataPath[0] = 0;
+  testsupport::ResetSystemState();
 }
 
 }  // namespace

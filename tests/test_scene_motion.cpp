@@ -194,6 +194,88 @@ INSTANTIATE_TEST_SUITE_P(Cases, SceneSpriteBlits,
                                            FlagsCase{194, DDBLTFAST_SRCCOLORKEY},
                                            FlagsCase{1000, DDBLTFAST_SRCCOLORKEY}));
 
+struct PartCase {
+  LONG w, x, dx;
+  LONG drawnX, drawnWidth;  // where the sprite is drawn, and how much of its width
+};
+void PrintTo(const PartCase& c, std::ostream* out) { *out << "w " << c.w << " at " << c.x << " dx " << c.dx; }
+
+class SceneSpritePart : public ::testing::TestWithParam<PartCase> {};
+
+// Collisions can leave a sprite reaching past the right edge; BltFast would refuse the whole of it.
+TEST_P(SceneSpritePart, DrawsWhatLiesOnTheBackBuffer) {
+  const PartCase& c = GetParam();
+  FakeDisplay display;
+  scenetest::SetImage(c.w, 100);
+  g_showHeader.spriteCount = 1;
+  RecordingSurface image((DWORD)c.w, 100);
+  lpImage1 = &image;
+  g_spriteX[0] = c.x, g_spriteY[0] = 200, g_spriteDX[0] = c.dx, g_spriteDY[0] = 1;
+  MoveSprites();
+  std::vector<DrawCall> blits = display.back.FastBlits();
+  ASSERT_EQ(blits.size(), 1u);
+  EXPECT_EQ(blits[0].x, c.drawnX);
+  EXPECT_EQ(blits[0].rect.left, 0);
+  EXPECT_EQ(blits[0].rect.top, 0);
+  EXPECT_EQ(blits[0].rect.right, c.drawnWidth);
+  EXPECT_EQ(blits[0].rect.bottom, 100);
+  lpImage1 = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SceneSpritePart,
+                         ::testing::Values(
+                             // Turned by the edge rule, still 43 pixels past the edge: 257 of 300 drawn.
+                             PartCase{300, 386, 3, 383, 257}, PartCase{300, 600, 1, 599, 41},
+                             // Exactly up to the edge: the whole picture.
+                             PartCase{619, 20, -1, 21, 619}, PartCase{619, 21, -2, 23, 617},
+                             // The clamp at 639 brings it back to 638 - w, whole again.
+                             PartCase{300, 637, -3, 338, 300}));
+
+struct BigCase {
+  LONG w, h;
+};
+void PrintTo(const BigCase& c, std::ostream* out) { *out << c.w << " x " << c.h; }
+
+class SceneBigPictures : public ::testing::TestWithParam<BigCase> {};
+
+// Every sprite of every picture size the header takes is drawn on the back buffer in every frame from the
+// first: whole and bouncing inside the screen without collisions, clipped to the back buffer at worst with.
+TEST_P(SceneBigPictures, StayOnTheBackBufferFromTheFirstFrame) {
+  const BigCase& c = GetParam();
+  for (BYTE collisionOn : {0, 1}) {
+    for (DWORD seed : {1u, 913u, 4242u}) {
+      FakeDisplay display;
+      scenetest::SetImage(c.w, c.h);
+      g_showHeader.spriteCount = 20;
+      g_showHeader.collisionOn = collisionOn;
+      RecordingSurface image((DWORD)c.w, (DWORD)c.h);
+      lpImage1 = &image;
+      StartRandom(seed);
+      StartSprites(c.w, c.h);
+      for (int f = 0; f < 2000; f++) {
+        display.back.calls.clear();
+        MoveSprites();
+        std::vector<DrawCall> blits = display.back.FastBlits();
+        ASSERT_EQ(blits.size(), 20u);
+        for (const DrawCall& b : blits) {
+          LONG drawn = b.rect.right - b.rect.left;
+          SCOPED_TRACE("collisionOn " + std::to_string(collisionOn) + ", seed " + std::to_string(seed) + ", frame " +
+                       std::to_string(f + 1));
+          ASSERT_TRUE(b.x >= 0 && b.y >= 0 && b.x + drawn <= 640 && b.y + c.h <= 480) << b.x << ", " << b.y;
+          ASSERT_EQ(b.rect.bottom - b.rect.top, c.h);
+          if (collisionOn == 0) ASSERT_EQ(drawn, c.w) << "at " << b.x;
+          ASSERT_GT(drawn, 0);
+        }
+      }
+      lpImage1 = nullptr;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SceneBigPictures,
+                         ::testing::Values(BigCase{300, 100}, BigCase{317, 100}, BigCase{318, 100}, BigCase{400, 300},
+                                           BigCase{579, 100}, BigCase{618, 478}, BigCase{619, 479}));
+
 TEST(SceneSpriteCount, MoreThanTwentyMovesAndDrawsTheFirstTwenty) {
   FakeDisplay display;
   scenetest::SetImage(10, 10);
@@ -224,19 +306,20 @@ TEST(SceneFrame, ClearsMovesDrawsTheBannerAndPresentsInThisOrder) {
   RecordingSurface text(640, 480, &display.device.log, "text");
   lpImage1 = &image;
   lpText1 = &text;
+  g_displayMode = kDisplayFullScreen;  // presented by a flip, as the show runs
   g_spriteX[0] = 10, g_spriteY[0] = 20, g_spriteDX[0] = 1, g_spriteDY[0] = 1;
   g_spriteX[1] = 30, g_spriteY[1] = 40, g_spriteDX[1] = -1, g_spriteDY[1] = 1;
   RenderFrame();
   // The text surface refuses its device context here, so the banner step draws no letters.
   std::vector<std::string> expected = {"back fill 7",   "back fast 11,21 image", "back fast 29,41 image",
-                                       "text fill 194", "back fast 0,460 text",  "primary blit back"};
+                                       "text fill 194", "back fast 0,460 text",  "primary flip"};
   EXPECT_EQ(display.device.log, expected);
 
   // With no sprites the frame still clears, runs the banner step and presents.
   display.device.log.clear();
   g_showHeader.spriteCount = 0;
   RenderFrame();
-  expected = {"back fill 7", "text fill 194", "back fast 0,460 text", "primary blit back"};
+  expected = {"back fill 7", "text fill 194", "back fast 0,460 text", "primary flip"};
   EXPECT_EQ(display.device.log, expected);
   lpImage1 = nullptr;
   lpText1 = nullptr;

@@ -50,6 +50,7 @@ struct StartCase {
   int spriteCount;
   std::vector<Start> expected;  // sprites 0, 1, …
   int valuesDrawn;
+  DWORD seed = 1;
 };
 void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
 
@@ -57,9 +58,9 @@ class SceneRandomStart : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(SceneRandomStart, DrawsFourValuesASpriteAndPlacesThem) {
   const StartCase& c = GetParam();
-  scenetest::ResetSceneState();
+  testsupport::ResetSystemState();
   g_showHeader.spriteCount = (BYTE)c.spriteCount;
-  StartRandom(1);
+  StartRandom(c.seed);
   StartSprites(c.w, c.h);
   for (size_t i = 0; i < c.expected.size(); i++) {
     SCOPED_TRACE("sprite " + std::to_string(i));
@@ -76,7 +77,7 @@ TEST_P(SceneRandomStart, DrawsFourValuesASpriteAndPlacesThem) {
       EXPECT_EQ(g_spriteX[i] | g_spriteY[i] | g_spriteDX[i] | g_spriteDY[i], 0) << "sprite " << i << " was set";
   }
   int next = NextRandom();
-  EXPECT_EQ(next, ValueAfter(1, c.valuesDrawn)) << "not exactly " << c.valuesDrawn << " values drawn";
+  EXPECT_EQ(next, ValueAfter(c.seed, c.valuesDrawn)) << "not exactly " << c.valuesDrawn << " values drawn";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,8 +85,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The second sprite's remainders 3 and 3 both become 1.
         StartCase{"ThreeSprites", 100, 100, 3, {{41, 227, 1, -3}, {449, 144, 1, 1}, {442, 144, -3, -3}}, 12},
-        // 41 mod (620 - 579) is 0: the sprite starts at x = w, not at 0.
-        StartCase{"ZeroRemainderForX", 579, 100, 1, {{579, 227, 1, -3}}, 4},
+        // Seed 81 gives 303 first, and 303 mod (620 - 317) is 0: the sprite starts at x = w, not at 0;
+        // 317 + 317 = 634 keeps it inside the right edge rule.
+        StartCase{"ZeroRemainderForX", 317, 100, 1, {{317, 152, 1, 1}}, 4, 81},
+        // Where x = w would pass the right edge rule (w + w > 634) the sprite starts at 619 - w:
+        // 3020 (seed 913) mod 302, and 41 (seed 1) mod 41.
+        StartCase{"ZeroRemainderForAWidePicture", 318, 100, 1, {{301, 202, -1, -1}}, 4, 913},
+        StartCase{"ZeroRemainderForAWiderPicture", 579, 100, 1, {{40, 227, 1, -3}}, 4},
+        // The widest picture the header takes: every remainder is 0, and 619 - w is 0.
+        StartCase{"WidestPicture", 619, 479, 2, {{0, 0, 1, -3}, {0, 0, 1, 1}}, 8},
         // 18467 mod (480 - 167) is 0: a remainder of 0 for y stays 0.
         StartCase{"ZeroRemainderForYStays", 100, 167, 1, {{41, 0, 1, -3}}, 4},
         StartCase{"NoSprites", 100, 100, 0, {}, 0},
@@ -94,18 +102,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 TEST(SceneRandomStart, StaysInsideTheRangesTheRulesGive) {
-  scenetest::ResetSceneState();
+  testsupport::ResetSystemState();
   g_showHeader.spriteCount = 20;
-  const LONG w = 100, h = 60;
-  for (DWORD seed = 0; seed < 200; seed++) {
-    StartRandom(seed * 7919u);
-    StartSprites(w, h);
-    for (int i = 0; i < 20; i++) {
-      LONG x = g_spriteX[i], y = g_spriteY[i], dx = g_spriteDX[i], dy = g_spriteDY[i];
-      ASSERT_TRUE((x >= 1 && x <= 619 - w) || x == w) << x;
-      ASSERT_TRUE(y >= 0 && y <= 479 - h) << y;
-      ASSERT_TRUE(dx == -3 || dx == -2 || dx == -1 || dx == 1) << dx;
-      ASSERT_TRUE(dy == -3 || dy == -2 || dy == -1 || dy == 1) << dy;
+  // Up to 317 wide a remainder of 0 starts at x = w; wider pictures start at 619 - w instead, so that
+  // every sprite starts wholly inside the right edge rule (x + w <= 634).
+  const LONG sizes[][2] = {{1, 1}, {100, 60}, {317, 100}, {318, 100}, {400, 300}, {579, 100}, {619, 479}};
+  for (const auto& size : sizes) {
+    const LONG w = size[0], h = size[1];
+    for (DWORD seed = 0; seed < 200; seed++) {
+      StartRandom(seed * 7919u);
+      StartSprites(w, h);
+      for (int i = 0; i < 20; i++) {
+        LONG x = g_spriteX[i], y = g_spriteY[i], dx = g_spriteDX[i], dy = g_spriteDY[i];
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        ASSERT_TRUE((x >= 1 && x <= 619 - w) || x == (w + w > 634 ? 619 - w : w)) << x;
+        ASSERT_LE(x + w, 634);
+        ASSERT_TRUE(y >= 0 && y <= 479 - h) << y;
+        ASSERT_TRUE(dx == -3 || dx == -2 || dx == -1 || dx == 1) << dx;
+        ASSERT_TRUE(dy == -3 || dy == -2 || dy == -1 || dy == 1) << dy;
+      }
     }
   }
 }
@@ -193,6 +208,21 @@ TEST(SceneSetupBackground, FixedBackgroundTakesTheShowsIndex) {
   }
 }
 
+// The sprite table is what the generator started from seed gives for a picture of that size.
+void ExpectSpritesStartedFrom(DWORD seed, int count, LONG width, LONG height) {
+  LONG x[kMaxSprites], y[kMaxSprites], dx[kMaxSprites], dy[kMaxSprites];
+  for (int i = 0; i < count; i++)
+    x[i] = g_spriteX[i], y[i] = g_spriteY[i], dx[i] = g_spriteDX[i], dy[i] = g_spriteDY[i];
+  StartRandom(seed);
+  StartSprites(width, height);
+  for (int i = 0; i < count; i++) {
+    EXPECT_EQ(x[i], g_spriteX[i]);
+    EXPECT_EQ(y[i], g_spriteY[i]);
+    EXPECT_EQ(dx[i], g_spriteDX[i]);
+    EXPECT_EQ(dy[i], g_spriteDY[i]);
+  }
+}
+
 TEST(SceneSetupRandom, SeedsTheGeneratorFromTheClock) {
   // Retried until the clock stays on one second across the set-up, so the seed is known.
   for (int attempt = 0; attempt < 5; attempt++) {
@@ -203,19 +233,22 @@ TEST(SceneSetupRandom, SeedsTheGeneratorFromTheClock) {
     ASSERT_EQ(SetupScene(), 1);
     DWORD after = (DWORD)time(nullptr);
     if (before != after) continue;
-    LONG x[3], y[3], dx[3], dy[3];
-    for (int i = 0; i < 3; i++) x[i] = g_spriteX[i], y[i] = g_spriteY[i], dx[i] = g_spriteDX[i], dy[i] = g_spriteDY[i];
-    StartRandom(before);
-    StartSprites(100, 80);
-    for (int i = 0; i < 3; i++) {
-      EXPECT_EQ(x[i], g_spriteX[i]);
-      EXPECT_EQ(y[i], g_spriteY[i]);
-      EXPECT_EQ(dx[i], g_spriteDX[i]);
-      EXPECT_EQ(dy[i], g_spriteDY[i]);
-    }
+    ExpectSpritesStartedFrom(before, 3, 100, 80);
     return;
   }
   FAIL() << "the clock never stayed on one second";
+}
+
+TEST(SceneSetupRandom, HostClockSettingFixesTheRandomStart) {
+  // QB_HOST_CLOCK is the time the clock answers, so the set-up seeds the generator with it.
+  setenv("QB_HOST_CLOCK", "4242", 1);
+  FakeDisplay display;
+  SetImage(100, 80, 5);
+  g_showHeader.spriteCount = 3;
+  ASSERT_EQ(SetupScene(), 1);
+  EXPECT_EQ(time(nullptr), 4242);
+  unsetenv("QB_HOST_CLOCK");
+  ExpectSpritesStartedFrom(4242, 3, 100, 80);
 }
 
 struct FailureCase {

@@ -12,6 +12,7 @@
 #include "image/gif.h"
 #include "tests/support/fake_surface.h"
 #include "tests/support/gif_maker.h"
+#include "tests/support/gif_stream.h"
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
 #include "tools/show_writer.h"
@@ -69,6 +70,7 @@ struct GifShape {
   bool secondImage = false;  // a second image after the first
   bool sortFlag = false;     // the image descriptor's sort bit set (packed byte 0x20)
   bool interlaced = false;
+  bool noLeadingClear = false;  // the image data begins without a clear code
 };
 
 namespace detail {
@@ -121,6 +123,7 @@ inline Bytes EncodeShaped(const testsupport::Picture& picture, const GifShape& s
     while (at < out.size() && out[at] != 0x2C) at++;
     out[at + 9] |= 0x20;
   }
+  if (shape.noLeadingClear) return testsupport::DropLeadingClearCode(out);
   return out;
 }
 

@@ -80,7 +80,7 @@ TEST(ShowToolExecutable, TheWindowsPlayerTakesAShowAtItsEnd) {
   struct stat info;
   if (stat(scr.c_str(), &info) != 0) GTEST_SKIP() << "no Windows player at " << scr;
   const Bytes player = showtest::ReadBytes(scr);
-  ASSERT_EQ(player.size(), 53248u);
+  ASSERT_EQ(player.size(), showwriter::kWindowsBlockOffset);
   EXPECT_EQ(showtool::ReadExecutable(player).kind, showtool::ExecutableKind::Pe);
   EXPECT_EQ(showtool::TemplateProblem(player), "");
 

@@ -83,7 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ReencodeCase{"OffsetWithSeeThrough", 8, {.left = 2, .top = 0, .gceTransparent = 9}, "not 0,0"},
                     ReencodeCase{"SeparatorByteInExtension", 8, {.gceTransparent = 0x2C}, "0x2C"},
                     ReencodeCase{"TwoImages", 8, {.secondImage = true}, "2 images"},
-                    ReencodeCase{"SortFlag", 8, {.sortFlag = true}, "0x20"}),
+                    ReencodeCase{"SortFlag", 8, {.sortFlag = true}, "0x20"},
+                    ReencodeCase{
+                        "NoLeadingClearCode", 8, {.noLeadingClear = true}, "does not begin with a clear code"}),
     [](const testing::TestParamInfo<ReencodeCase>& info) { return std::string(info.param.name); });
 
 struct KeepCase {

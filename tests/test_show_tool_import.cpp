@@ -101,7 +101,7 @@ TEST(ShowToolImport, ALongerOldPlayerMovesTheOffsetsBack) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("moved by -4096"), std::string::npos) << run.out;
   const Bytes file = showtest::ReadBytes(dir + "/new");
-  EXPECT_EQ(showwriter::GetLong(file, kShowBlockOffset + showwriter::ImageRecordOffset(0) + 12),
+  EXPECT_EQ(showwriter::GetLong(file, kShowBlockOffset + showwriter::ImageRecordOffset(0) + showwriter::kDataOffsetAt),
             (int32_t)(kShowBlockOffset + 397));
 }
 

@@ -66,6 +66,27 @@ TEST(ShowToolInfo, PrintsEveryFieldOfTheDeliveredBlock) {
   EXPECT_EQ(out.find("LIMITED"), std::string::npos);
 }
 
+TEST(ShowToolInfo, ThePaletteListsEachEntryWithItsPixelsAndRole) {
+  testsupport::Picture picture = testsupport::MakePicture(10, 6, 8, false);
+  picture.pixels.assign(60, 7);
+  for (int i = 0; i < 15; i++) picture.pixels[i] = 3;
+  picture.palette[3 * 250] = 0x12, picture.palette[3 * 250 + 1] = 0x34, picture.palette[3 * 250 + 2] = 0x56;
+  const std::string dir = testsupport::ScratchDirectory("info-palette");
+  Bytes show = showtest::ReadBytes(testsupport::PlayerPath());
+  Bytes block = showwriter::BuildBlock(Delivered(), testsupport::EncodeGif(picture), (uint32_t)show.size());
+  show.insert(show.end(), block.begin(), block.end());
+  ASSERT_TRUE(showtest::WriteBytes(dir + "/show", show));
+  testsupport::ProcessResult run = showtest::RunTool({"info", dir + "/show", "--palette"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string entry = "                   ";
+  for (const std::string& line : {entry + "    3  #", entry + "    7  #",
+                                  entry + "  250  #123456       0  text  see-through\n", entry + "  194  #"})
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n--- in ---\n" << run.out;
+  EXPECT_NE(run.out.find("      15\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("      45\n"), std::string::npos) << run.out;
+  EXPECT_EQ(showtest::RunTool({"info", dir + "/show"}).out.find("palette  "), std::string::npos);
+}
+
 struct FlagCase {
   const char* name;
   void (*change)(showwriter::ShowSettings&);

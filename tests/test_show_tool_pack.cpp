@@ -74,8 +74,10 @@ TEST_P(PackTest, ThePlayerReadsBackEveryField) {
   testsupport::Picture picture = testsupport::MakePicture(48, 31, 8, true);
   const Bytes gif = testsupport::EncodeGif(picture);
   ASSERT_TRUE(showtest::WriteBytes(dir + "/picture.gif", gif));
-  std::vector<std::string> args = {"pack", "--template", testsupport::PlayerPath(), "--image", dir + "/picture.gif",
-                                   "-o",   dir + "/show"};
+  // The delivered block's colours, so that the settings alone decide every field.
+  std::vector<std::string> args = {"pack",        "--template",         testsupport::PlayerPath(),
+                                   "--image",     dir + "/picture.gif", "-o",
+                                   dir + "/show", "--delivered"};
   args.insert(args.end(), c.options.begin(), c.options.end());
   testsupport::ProcessResult run = showtest::RunTool(args);
   ASSERT_TRUE(run.exited);
@@ -156,8 +158,8 @@ TEST(ShowToolPack, AReencodedPictureIsPackedWithItsSizeAndSaysWhy) {
   const std::string dir = testsupport::ScratchDirectory("pack-reencode");
   testsupport::Picture picture = testsupport::MakePicture(30, 20, 4, true);
   ASSERT_TRUE(showtest::WriteBytes(dir + "/picture.gif", testsupport::EncodeGif(picture, {.interlaced = true})));
-  testsupport::ProcessResult run = showtest::RunTool(
-      {"pack", "--template", testsupport::PlayerPath(), "--image", dir + "/picture.gif", "-o", dir + "/show"});
+  testsupport::ProcessResult run = showtest::RunTool({"pack", "--template", testsupport::PlayerPath(), "--image",
+                                                      dir + "/picture.gif", "-o", dir + "/show", "--delivered"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("re-encoded for the player because:\n  - its global colour table has 16 entries, not 256"),
             std::string::npos)
@@ -193,7 +195,7 @@ TEST(ShowToolPack, ColoursThatHideTheMessageAreWarnedAbout) {
   ASSERT_TRUE(showtest::WriteBytes(dir + "/picture.gif", testsupport::EncodeGif(picture)));
   testsupport::ProcessResult run =
       showtest::RunTool({"pack", "--template", testsupport::PlayerPath(), "--image", dir + "/picture.gif", "-o",
-                         dir + "/show", "--text-colour", "9", "--speed", "0"});
+                         dir + "/show", "--background", "0", "--text-colour", "9", "--speed", "0"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.err.find("is the background's colour (index 0): the message will not be seen"), std::string::npos)
       << run.err;
@@ -205,7 +207,7 @@ TEST(ShowToolPack, HelpDescribesEachCommand) {
     std::vector<std::string> args;
     const char* text;
   };
-  const HelpCase cases[] = {{{"--help"}, "quillbrook-show pack --template PLAYER --image PICTURE.gif -o SHOW"},
+  const HelpCase cases[] = {{{"--help"}, "quillbrook-show pack --template PLAYER --image PICTURE -o SHOW"},
                             {{"pack", "--help"}, "--transparent T"},
                             {{"info", "--help"}, "Usage: quillbrook-show info SHOW"},
                             {{"import", "-h"}, "Usage: quillbrook-show import OLD-SHOW -o SHOW --template PLAYER"}};

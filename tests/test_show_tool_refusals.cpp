@@ -9,6 +9,9 @@ namespace {
 
 using showtest::Bytes;
 
+// The picture of the shows below.
+Bytes PictureGif() { return testsupport::EncodeGif(testsupport::MakePicture(20, 10, 8, true)); }
+
 // A scratch directory holding every kind of input the refusals need. "@" in an argument stands for it.
 class RefusalTest : public testing::Test {
  protected:
@@ -16,10 +19,8 @@ class RefusalTest : public testing::Test {
     dir = testsupport::ScratchDirectory("refuse");
     const Bytes player = showtest::ReadBytes(testsupport::PlayerPath());
     ASSERT_FALSE(player.empty());
-    const Bytes gif = testsupport::EncodeGif(testsupport::MakePicture(20, 10, 8, true));
+    const Bytes gif = PictureGif();
     ASSERT_TRUE(showtest::WriteBytes(dir + "/picture.gif", gif));
-    ASSERT_TRUE(
-        showtest::WriteBytes(dir + "/wide.gif", testsupport::EncodeGif(testsupport::MakePicture(640, 4, 1, false))));
     ASSERT_TRUE(showtest::WriteBytes(dir + "/picture.png", {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13}));
     ASSERT_TRUE(showtest::WriteBytes(dir + "/notes.txt", Bytes{'h', 'i', '\n'}));
     mkdir((dir + "/folder.gif").c_str(), 0755);
@@ -31,9 +32,18 @@ class RefusalTest : public testing::Test {
     Bytes block = showwriter::BuildBlock(settings, gif, (uint32_t)player.size());
     show.insert(show.end(), block.begin(), block.end());
     ASSERT_TRUE(showtest::WriteBytes(dir + "/show", show));
-    // A show whose image record points past the end of the file.
-    showwriter::PutLong(show, (uint32_t)player.size() + showwriter::ImageRecordOffset(0) + 12, 0x7FFFFF00);
-    ASSERT_TRUE(showtest::WriteBytes(dir + "/broken-show", show));
+    // Shows whose image record 0 does not lie inside the show: it starts past the end of the file,
+    // inside the player before the block, or runs on past the end.
+    const uint32_t record = (uint32_t)player.size() + showwriter::ImageRecordOffset(0);
+    Bytes broken = show;
+    showwriter::PutLong(broken, record + showwriter::kDataOffsetAt, 0x7FFFFF00);
+    ASSERT_TRUE(showtest::WriteBytes(dir + "/broken-show", broken));
+    Bytes early = show;
+    showwriter::PutLong(early, record + showwriter::kDataOffsetAt, 100);
+    ASSERT_TRUE(showtest::WriteBytes(dir + "/early-show", early));
+    Bytes longer = show;
+    showwriter::PutLong(longer, record + showwriter::kDataLengthAt, (int32_t)gif.size() + 1);
+    ASSERT_TRUE(showtest::WriteBytes(dir + "/long-show", longer));
     // A player with something after its code that is not zero padding.
     Bytes dirty = player;
     dirty[dirty.size() - 100] = 0x55;
@@ -78,12 +88,24 @@ std::vector<std::string> PackArgs(std::vector<std::string> extra, const std::str
 const std::vector<Refusal>& Refusals() {
   static const std::vector<Refusal> cases = {
       {"MissingPicture", PackArgs({}, "@/nothing.gif"),
-       "cannot read the picture @/nothing.gif: No such file or directory"},
+       "the picture @/nothing.gif cannot be read: No such file or directory"},
       {"PictureIsADirectory", PackArgs({}, "@/folder.gif"), "the picture @/folder.gif is a directory, not a file"},
-      {"NotAGif", PackArgs({}, "@/picture.png"),
-       "the picture @/picture.png is not a GIF image (it does not begin with \"GIF\")"},
-      {"TooLarge", PackArgs({}, "@/wide.gif"),
-       "the picture @/wide.gif is 640 x 4 pixels; a show's picture must be from 1 x 1 to 619 x 479"},
+      {"NotAPicture", PackArgs({}, "@/notes.txt"),
+       "the picture @/notes.txt is not a picture this tool reads (PNG, JPEG, GIF, BMP or WebP)"},
+      {"CutPng", PackArgs({}, "@/picture.png"),
+       "the picture @/picture.png cannot be read as a PNG: the file ends early"},
+      {"SizeTooLarge", PackArgs({"--size", "620x10"}), "--size must be WxH from 1x1 to 619x479, not \"620x10\""},
+      {"SizeAndFit", PackArgs({"--size", "20x10", "--fit"}),
+       "--fit and --size cannot go together: --size gives the size itself"},
+      {"NoSuchFrame", PackArgs({"--frame", "1"}),
+       "the picture @/picture.gif holds 1 frame: there is no frame 1 (frames count from 0)"},
+      {"Dither", PackArgs({"--dither", "yes"}), "--dither must be on or off, not \"yes\""},
+      {"ColourNotHex", PackArgs({"--text-colour", "#ffd7"}),
+       "--text-colour must be a colour #rrggbb or a palette index from 0 to 255, not \"#ffd7\""},
+      {"MessageNotUtf8", PackArgs({"--message", "caf\xE9 au lait"}),
+       "the message is not UTF-8: byte 4 (0xE9) does not begin a whole character"},
+      {"MessageCutInsideACharacter", PackArgs({"--message", "caf\xC3"}),
+       "the message is not UTF-8: byte 4 (0xC3) does not begin a whole character"},
       {"MessageTooLong", PackArgs({"--message", std::string(256, 'x')}),
        "the message is 256 bytes long; a show holds at most 255"},
       {"MessageCharacter", PackArgs({"--message", "snow \xE2\x98\x83"}),
@@ -95,11 +117,11 @@ const std::vector<Refusal>& Refusals() {
       {"HeightNotANumber", PackArgs({"--height", "12px"}),
        "--height must be a whole number from 1 to 255, not \"12px\""},
       {"Background", PackArgs({"--background", "256"}),
-       "--background must be a whole number from 0 to 255, not \"256\""},
+       "--background must be a colour #rrggbb or a palette index from 0 to 255, darkest, not \"256\""},
       {"TextColour", PackArgs({"--text-colour", "300"}),
-       "--text-colour must be a whole number from 0 to 255, not \"300\""},
+       "--text-colour must be a colour #rrggbb or a palette index from 0 to 255, not \"300\""},
       {"Transparent", PackArgs({"--transparent", "999"}),
-       "--transparent must be a whole number from 0 to 255, not \"999\""},
+       "--transparent must be a colour #rrggbb or a palette index from 0 to 255, auto, none, not \"999\""},
       {"Face", PackArgs({"--face", "Helvetica"}),
        "--face must be one of Arial, Times, \"Courier New\", \"Comic Sans MS\", Impact; not \"Helvetica\""},
       {"Place", PackArgs({"--place", "left"}), "--place must be top, middle or bottom, not \"left\""},
@@ -117,7 +139,7 @@ const std::vector<Refusal>& Refusals() {
        {"pack", "--template", testsupport::PlayerPath(), "--image", "@/picture.gif"},
        "missing --output SHOW (or -o SHOW): the show file to write"},
       {"MissingTemplate", PackArgs({}, "@/picture.gif", "@/no-player"),
-       "cannot read the template @/no-player: No such file or directory"},
+       "the template @/no-player cannot be read: No such file or directory"},
       {"TemplateNotAPlayer", PackArgs({}, "@/picture.gif", "@/notes.txt"),
        "the template @/notes.txt is not a player executable (neither an ELF nor a PE file)"},
       {"TemplateWithABlock", PackArgs({}, "@/picture.gif", "@/show"),
@@ -138,8 +160,8 @@ const std::vector<Refusal>& Refusals() {
        {"pack", "--template", testsupport::PlayerPath(), "--image", "@/picture.gif", "-o", "@/no-dir/show"},
        "cannot write @/no-dir/show: No such file or directory"},
       {"ExistingOutputKept",
-       {"pack", "--template", testsupport::PlayerPath(), "--image", "@/wide.gif", "-o", "@/existing-show"},
-       "the picture @/wide.gif is 640 x 4 pixels"},
+       {"pack", "--template", testsupport::PlayerPath(), "--image", "@/notes.txt", "-o", "@/existing-show"},
+       "the picture @/notes.txt is not a picture"},
       {"ExistingOutputKeptOnImport",
        {"import", "@/broken-show", "-o", "@/existing-show", "--template", testsupport::PlayerPath()},
        "@/broken-show has a show block signature"},
@@ -149,7 +171,7 @@ const std::vector<Refusal>& Refusals() {
       {"InfoOfAPlayer",
        {"info", testsupport::PlayerPath()},
        std::string(testsupport::PlayerPath()) + " holds no show block"},
-      {"InfoMissing", {"info", "@/nothing"}, "cannot read the show @/nothing: No such file or directory"},
+      {"InfoMissing", {"info", "@/nothing"}, "the show @/nothing cannot be read: No such file or directory"},
       {"InfoNoOperand", {"info"}, "missing SHOW: the show file to describe"},
       {"ImportWithoutBlock",
        {"import", "@/notes.txt", "-o", "@/new-show", "--template", testsupport::PlayerPath()},
@@ -158,6 +180,18 @@ const std::vector<Refusal>& Refusals() {
        {"import", "@/broken-show", "-o", "@/new-show", "--template", testsupport::PlayerPath()},
        "@/broken-show has a show block signature at offset " + std::to_string(QB_TEST_SHOW_BLOCK_OFFSET) +
            ", but its image record 0 points outside the show (data offset 2147483392)"},
+      {"ImportDataBeforeTheBlock",
+       {"import", "@/early-show", "-o", "@/new-show", "--template", testsupport::PlayerPath()},
+       "@/early-show has a show block signature at offset " + std::to_string(QB_TEST_SHOW_BLOCK_OFFSET) +
+           ", but its image record 0 points outside the show (data offset 100)"},
+      {"ImportDataPastTheEnd",
+       {"import", "@/long-show", "-o", "@/new-show", "--template", testsupport::PlayerPath()},
+       "@/long-show has a show block signature at offset " + std::to_string(QB_TEST_SHOW_BLOCK_OFFSET) +
+           ", but its image record 0 has a data length (" + std::to_string(PictureGif().size() + 1) +
+           ") that does not fit the file"},
+      {"ImportOutputReplacesTemplate",
+       {"import", "@/show", "-o", "@/player", "--template", "@/player"},
+       "the output @/player would replace the template"},
       {"ImportOntoAShow",
        {"import", "@/show", "-o", "@/new-show", "--template", "@/show"},
        "the template @/show already carries a show block"},
@@ -166,7 +200,8 @@ const std::vector<Refusal>& Refusals() {
        "missing --template PLAYER: the bare player to move the show onto"},
       {"UnknownCommand",
        {"unpack", "x"},
-       "unknown command \"unpack\" (the commands are pack, info and import; see quillbrook-show --help)"},
+       "unknown command \"unpack\" (the commands are pack, info, import, preview, install and uninstall; see "
+       "quillbrook-show --help)"},
   };
   return cases;
 }

@@ -84,6 +84,12 @@ GifLayout ReadGifLayout(const Bytes& gif) {
     }
     if (introducer != 0x2C || p + 9 > n) return layout;
     const uint8_t packed = gif[p + 8];
+    const int imageWidth = Word(gif, p + 4), imageHeight = Word(gif, p + 6);
+    if ((uint64_t)imageWidth * imageHeight >= layout.largestImage) {
+      layout.largestImage = (uint64_t)imageWidth * imageHeight;
+      layout.largestWidth = imageWidth;
+      layout.largestHeight = imageHeight;
+    }
     if (layout.imageCount++ == 0) {
       layout.left = Word(gif, p);
       layout.top = Word(gif, p + 2);
@@ -99,7 +105,17 @@ GifLayout ReadGifLayout(const Bytes& gif) {
     if (packed & 0x80) p += 3 * (size_t)(2 << (packed & 7));
     if (p >= n) return layout;
     const int minCodeSize = gif[p++];
-    if (layout.imageCount == 1) layout.minCodeSize = minCodeSize;
+    if (layout.imageCount == 1) {
+      layout.minCodeSize = minCodeSize;
+      // The first code, least significant bits first, in the code width of a fresh table.
+      const int width = minCodeSize + 1;
+      if (p < n && gif[p] > 0 && minCodeSize >= 1 && minCodeSize <= 11) {
+        const size_t length = gif[p];
+        uint32_t bits = 0;
+        for (size_t i = 0; i < 3 && i < length && p + 1 + i < n; i++) bits |= (uint32_t)gif[p + 1 + i] << (8 * i);
+        layout.startsWithClear = (bits & ((1u << width) - 1)) == (1u << minCodeSize);
+      }
+    }
     if (!SkipSubBlocks(gif, p)) return layout;
   }
   return layout;
@@ -124,28 +140,104 @@ std::vector<std::string> PlayerGifProblems(const GifLayout& g) {
     if (g.minCodeSize < 2 || g.minCodeSize > 9)
       problems.push_back("its LZW minimum code size " + std::to_string(g.minCodeSize) + " is outside 2 to 9");
   }
+  if (g.imageCount >= 1 && !g.startsWithClear)
+    problems.push_back("its image data does not begin with a clear code, which players before this one misread");
   if (g.separatorInExtensions)
     problems.push_back(
         "an extension before the image holds the byte 0x2C, which the player takes for the image's start");
   return problems;
 }
 
-int CountUsedColours(const Bytes& bytes) {
+bool ReadGifImages(const Bytes& bytes, int count, const std::function<void(const GifScreen&, const GifImage&)>& onImage,
+                   std::string& error) {
   MemoryStream stream;
   stream.in = &bytes;
   int code = 0;
   GifFileType* gif = DGifOpen(&stream, ReadMemory, &code);
-  if (!gif) return -1;
-  int used = -1;
-  if (DGifSlurp(gif) == GIF_OK && gif->ImageCount >= 1) {
-    const SavedImage& image = gif->SavedImages[0];
-    bool seen[256] = {};
-    size_t count = (size_t)image.ImageDesc.Width * image.ImageDesc.Height;
-    for (size_t i = 0; i < count; i++) seen[image.RasterBits[i]] = true;
-    used = 0;
-    for (bool s : seen) used += s;
+  if (!gif) {
+    error = GifErrorString(code);
+    return false;
+  }
+  GifScreen screen;
+  screen.width = gif->SWidth;
+  screen.height = gif->SHeight;
+  screen.backgroundIndex = gif->SBackGroundColor;
+  if (gif->SColorMap)
+    for (int i = 0; i < gif->SColorMap->ColorCount; i++) {
+      const GifColorType& c = gif->SColorMap->Colors[i];
+      screen.colours.insert(screen.colours.end(), {c.Red, c.Green, c.Blue});
+    }
+  GraphicsControlBlock control = {DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+  int done = 0;
+  bool ok = true;
+  GifImage image;
+  while (ok && done < count) {
+    GifRecordType type;
+    if (DGifGetRecordType(gif, &type) != GIF_OK) {
+      ok = false;
+      break;
+    }
+    if (type == TERMINATE_RECORD_TYPE) break;
+    if (type == EXTENSION_RECORD_TYPE) {
+      int label = 0;
+      GifByteType* data = nullptr;
+      ok = DGifGetExtension(gif, &label, &data) == GIF_OK;
+      if (ok && label == GRAPHICS_EXT_FUNC_CODE && data && data[0] >= 4)
+        DGifExtensionToGCB(data[0], data + 1, &control);
+      while (ok && data) ok = DGifGetExtensionNext(gif, &data) == GIF_OK;
+      continue;
+    }
+    if (type != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(gif) != GIF_OK) {
+      ok = false;
+      break;
+    }
+    const GifImageDesc& desc = gif->Image;
+    image.index = done;
+    image.left = desc.Left;
+    image.top = desc.Top;
+    image.width = desc.Width;
+    image.height = desc.Height;
+    image.colours.clear();
+    if (desc.ColorMap)
+      for (int i = 0; i < desc.ColorMap->ColorCount; i++) {
+        const GifColorType& c = desc.ColorMap->Colors[i];
+        image.colours.insert(image.colours.end(), {c.Red, c.Green, c.Blue});
+      }
+    image.transparentIndex = control.TransparentColor;
+    image.disposal = control.DisposalMode;
+    image.pixels.assign((size_t)desc.Width * desc.Height, 0);
+    // Interlaced rows come in four passes.
+    const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
+    const int passes = desc.Interlace ? 4 : 1;
+    for (int pass = 0; ok && pass < passes; pass++)
+      for (int y = desc.Interlace ? starts[pass] : 0; ok && y < desc.Height; y += desc.Interlace ? steps[pass] : 1)
+        ok = DGifGetLine(gif, image.pixels.data() + (size_t)y * desc.Width, desc.Width) == GIF_OK;
+    if (!ok) break;
+    onImage(screen, image);
+    control = {DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+    done++;
+  }
+  if (!ok) error = GifErrorString(gif->Error) ? GifErrorString(gif->Error) : "unknown error";
+  if (ok && done == 0) {
+    ok = false;
+    error = "it holds no image";
   }
   DGifCloseFile(gif, &code);
+  return ok;
+}
+
+int CountUsedColours(const Bytes& bytes) {
+  std::string error;
+  int used = 0;
+  bool seen[256] = {};
+  if (!ReadGifImages(
+          bytes, 1,
+          [&](const GifScreen&, const GifImage& image) {
+            for (uint8_t index : image.pixels) seen[index] = true;
+          },
+          error))
+    return -1;
+  for (bool s : seen) used += s;
   return used;
 }
 
@@ -186,52 +278,46 @@ bool PrepareGif(const Bytes& bytes, PreparedGif& out, std::string& error) {
     error = SizeRefusal(layout.width, layout.height);
     return false;
   }
-  MemoryStream stream;
-  stream.in = &bytes;
-  int code = 0;
-  GifFileType* gif = DGifOpen(&stream, ReadMemory, &code);
-  if (!gif) {
-    error = std::string("cannot be read as a GIF: ") + GifErrorString(code);
-    return false;
-  }
-  if (DGifSlurp(gif) != GIF_OK || gif->ImageCount < 1) {
-    const char* why = gif->ImageCount < 1 && gif->Error == 0 ? "it holds no image" : GifErrorString(gif->Error);
-    error = std::string("cannot be read as a GIF: ") + (why ? why : "unknown error");
-    DGifCloseFile(gif, &code);
+  GifScreen screen;
+  GifImage image;
+  std::string why;
+  if (!ReadGifImages(
+          bytes, 1,
+          [&](const GifScreen& s, const GifImage& i) {
+            screen = s;
+            image = i;
+          },
+          why)) {
+    error = "cannot be read as a GIF: " + why;
     return false;
   }
 
   out.reasons = PlayerGifProblems(layout);
-  const SavedImage& image = gif->SavedImages[0];
-  const GifImageDesc& desc = image.ImageDesc;
-  GraphicsControlBlock control;
-  if (DGifSavedExtensionToGCB(gif, 0, &control) == GIF_OK) out.sourceTransparent = control.TransparentColor;
+  out.sourceTransparent = image.transparentIndex;
 
   // A first image that covers only part of the GIF's screen is drawn onto that screen, and the
   // rest filled with its see-through index (or the GIF's background index), as a viewer shows it.
-  const bool onScreen = desc.Left + desc.Width <= gif->SWidth && desc.Top + desc.Height <= gif->SHeight;
-  const bool partial = desc.Left != 0 || desc.Top != 0 || desc.Width != gif->SWidth || desc.Height != gif->SHeight;
+  const bool onScreen = image.left + image.width <= screen.width && image.top + image.height <= screen.height;
+  const bool partial =
+      image.left != 0 || image.top != 0 || image.width != screen.width || image.height != screen.height;
   const bool compose = !out.reasons.empty() && onScreen && partial;
-  out.width = compose ? gif->SWidth : desc.Width;
-  out.height = compose ? gif->SHeight : desc.Height;
+  out.width = compose ? screen.width : image.width;
+  out.height = compose ? screen.height : image.height;
 
   if (out.width < 1 || out.height < 1 || out.width > kMaxPictureWidth || out.height > kMaxPictureHeight) {
     error = SizeRefusal(out.width, out.height);
-    DGifCloseFile(gif, &code);
     return false;
   }
 
-  const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-  out.sourceColours = map ? map->ColorCount : 0;
+  const std::vector<uint8_t>& map = image.colours.empty() ? screen.colours : image.colours;
+  out.sourceColours = (int)map.size() / 3;
   // Entries the picture does not bring are white: never the darkest colour, and readable as a
   // text colour on a dark background.
   for (int i = 0; i < 256; i++) {
     uint8_t* entry = out.palette + 3 * i;
-    if (map && i < map->ColorCount) {
-      entry[0] = map->Colors[i].Red;
-      entry[1] = map->Colors[i].Green;
-      entry[2] = map->Colors[i].Blue;
-    } else if (!map) {
+    if (i < out.sourceColours) {
+      memcpy(entry, &map[3 * i], 3);
+    } else if (map.empty()) {
       entry[0] = entry[1] = entry[2] = (uint8_t)i;  // no colour table at all: shades of grey
     } else {
       entry[0] = entry[1] = entry[2] = 255;
@@ -239,27 +325,24 @@ bool PrepareGif(const Bytes& bytes, PreparedGif& out, std::string& error) {
   }
   // Index 194 is the key of the player's text surface: when it is padding it is kept apart from
   // the white of the others, so that a white text colour never matches the key.
-  if (map && map->ColorCount <= 194) out.palette[3 * 194] = out.palette[3 * 194 + 1] = out.palette[3 * 194 + 2] = 254;
+  if (!map.empty() && out.sourceColours <= showwriter::kTextKeyIndex)
+    memset(out.palette + 3 * showwriter::kTextKeyIndex, 254, 3);
+
+  out.picture.width = out.width;
+  out.picture.height = out.height;
+  memcpy(out.picture.palette, out.palette, sizeof out.palette);
+  const int fill = out.sourceTransparent >= 0 ? out.sourceTransparent : screen.backgroundIndex;
+  out.picture.pixels.assign((size_t)out.width * out.height, (uint8_t)fill);
+  const int x0 = compose ? image.left : 0, y0 = compose ? image.top : 0;
+  for (int y = 0; y < image.height && y0 + y < out.height; y++)
+    for (int x = 0; x < image.width && x0 + x < out.width; x++)
+      out.picture.pixels[(size_t)(y0 + y) * out.width + (x0 + x)] = image.pixels[(size_t)y * image.width + x];
 
   if (out.reasons.empty()) {
     out.bytes = bytes;
-    DGifCloseFile(gif, &code);
     return true;
   }
-
-  IndexedPicture picture;
-  picture.width = out.width;
-  picture.height = out.height;
-  memcpy(picture.palette, out.palette, sizeof picture.palette);
-  const int fill = out.sourceTransparent >= 0 ? out.sourceTransparent : gif->SBackGroundColor;
-  picture.pixels.assign((size_t)out.width * out.height, (uint8_t)fill);
-  const int x0 = compose ? desc.Left : 0, y0 = compose ? desc.Top : 0;
-  for (int y = 0; y < desc.Height && y0 + y < out.height; y++)
-    for (int x = 0; x < desc.Width && x0 + x < out.width; x++)
-      picture.pixels[(size_t)(y0 + y) * out.width + (x0 + x)] = image.RasterBits[(size_t)y * desc.Width + x];
-  DGifCloseFile(gif, &code);
-
-  out.bytes = EncodePlayerGif(picture);
+  out.bytes = EncodePlayerGif(out.picture);
   out.reencoded = true;
   if (out.bytes.empty()) {
     error = "could not be re-encoded into the form the player decodes";

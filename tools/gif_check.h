@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,8 @@ namespace showtool {
 
 using showwriter::Bytes;
 
-constexpr int kMaxPictureWidth = 619;
-constexpr int kMaxPictureHeight = 479;
+using showwriter::kMaxPictureHeight;
+using showwriter::kMaxPictureWidth;
 
 // The GIF's structure as its bytes lay it out, without decoding the pixels.
 struct GifLayout {
@@ -30,12 +31,43 @@ struct GifLayout {
   int minCodeSize = 0;
   bool separatorInExtensions = false;  // a 0x2C byte before the image separator, after the table
   int transparentIndex = -1;           // from the first image's graphic control extension, -1 if none
+  bool startsWithClear = true;         // the first image's codes begin with a clear code
+  uint64_t largestImage = 0;           // pixels of the largest image descriptor
+  int largestWidth = 0, largestHeight = 0;
 };
 
 GifLayout ReadGifLayout(const Bytes& gif);
 
+// The GIF's screen and one of its images as giflib decodes them.
+struct GifScreen {
+  int width = 0, height = 0;
+  int backgroundIndex = 0;
+  std::vector<uint8_t> colours;  // the global colour table, 3 bytes an entry; empty when there is none
+};
+struct GifImage {
+  int index = 0;  // 0 for the first image
+  int left = 0, top = 0, width = 0, height = 0;
+  std::vector<uint8_t> pixels;   // width * height indices, row by row (de-interlaced)
+  std::vector<uint8_t> colours;  // its local colour table, or empty
+  int transparentIndex = -1;     // from its graphic control extension
+  int disposal = 0;              // likewise: 2 restores the background, 3 the previous picture
+};
+
+// Decodes the first `count` images in order, handing each to onImage, and reads nothing after the
+// last of them (a missing trailer does not matter). Every image's declared size must have been
+// checked first (ReadGifLayout). False with giflib's reason when an image cannot be decoded.
+bool ReadGifImages(const Bytes& gif, int count, const std::function<void(const GifScreen&, const GifImage&)>& onImage,
+                   std::string& error);
+
 // What keeps the player from decoding this GIF as it stands (empty: nothing).
 std::vector<std::string> PlayerGifProblems(const GifLayout& layout);
+
+// A picture of palette indices: what the re-encoder writes and the demo is drawn as.
+struct IndexedPicture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;  // width * height, row by row
+  uint8_t palette[768] = {};    // 256 colours
+};
 
 struct PreparedGif {
   Bytes bytes;  // what goes into the show
@@ -45,21 +77,16 @@ struct PreparedGif {
   int sourceColours = 0;             // colours of the table the picture came with
   int sourceTransparent = -1;        // the index the GIF itself marks see-through, -1 if none
   uint8_t palette[768] = {};         // the 256 colours the player will load
+  IndexedPicture picture;            // its pixels as the player shows them
 };
 
-// Checks the GIF, decoding it with giflib, and re-encodes it when the player cannot take it as it is.
-// False with a message (a phrase that follows the file's name) when it is not a usable GIF.
+// Checks the GIF, decoding its first image with giflib, and re-encodes it when the player cannot
+// take it as it is. False with a message (a phrase that follows the file's name) when it is not a
+// usable GIF.
 bool PrepareGif(const Bytes& gif, PreparedGif& out, std::string& error);
 
 // How many different palette indices the first image uses, decoded by giflib; -1 if it cannot be.
 int CountUsedColours(const Bytes& gif);
-
-// A picture of palette indices: what the re-encoder writes and the demo is drawn as.
-struct IndexedPicture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> pixels;  // width * height, row by row
-  uint8_t palette[768] = {};    // 256 colours
-};
 
 // A GIF in the player's form: 256-entry global colour table, one image at 0,0, rows in sequence.
 // Empty when giflib refuses.

@@ -8,9 +8,6 @@
 namespace showtool {
 namespace {
 
-const char kSignature[] = "QuillbrookAnimator";
-const size_t kSignatureLength = 18;
-
 // Little- or big-endian unsigned reads that answer false instead of reading past the end.
 struct Reader {
   const Bytes& bytes;
@@ -124,11 +121,11 @@ std::string CheckBlockAt(const Bytes& file, uint64_t offset) {
   if (offset > file.size() || file.size() - offset < kSignatureLength ||
       memcmp(&file[offset], kSignature, kSignatureLength) != 0)
     return "no show block signature there";
-  if (file.size() - offset < showwriter::kHeaderSize) return "the file ends inside the show block's header";
-  const uint32_t record = (uint32_t)offset + showwriter::ImageRecordOffset(0);
-  const int64_t dataOffset = showwriter::GetLong(file, record + 12);
-  const int64_t dataLength = showwriter::GetLong(file, record + 16);
-  if (dataOffset < (int64_t)(offset + showwriter::kHeaderSize) || dataOffset >= (int64_t)file.size())
+  showwriter::BlockFields block;
+  if (!showwriter::ReadBlock(file, offset, block)) return "the file ends inside the show block's header";
+  const int64_t dataOffset = block.records[0].dataOffset;
+  const int64_t dataLength = block.records[0].dataLength;
+  if (dataOffset < (int64_t)(offset + showwriter::kBlockHeaderSize) || dataOffset >= (int64_t)file.size())
     return "its image record 0 points outside the show (data offset " + std::to_string(dataOffset) + ")";
   if (dataLength < 6 || dataLength > (int64_t)file.size() - dataOffset)
     return "its image record 0 has a data length (" + std::to_string(dataLength) + ") that does not fit the file";

@@ -11,17 +11,23 @@
 #include <sstream>
 
 #include "tools/gif_check.h"
+#include "tools/picture_input.h"
+#include "tools/screensaver_install.h"
 #include "tools/show_file.h"
+#include "tools/show_picture.h"
 #include "tools/show_writer.h"
+#include "tools/tool_args.h"
 
 namespace showtool {
 namespace {
 
 using showwriter::Bytes;
 using showwriter::GetLong;
-
-const uint32_t kWindowsBlockOffset = 53248;  // where the Windows player as built reads its block
-const uint32_t kHostBlockOffset = 2097152;   // the host player's default
+using showwriter::kFaceCount;
+using showwriter::kHostBlockOffset;
+using showwriter::kNoSeeThrough;
+using showwriter::kPlayedSprites;
+using showwriter::kWindowsBlockOffset;
 
 const char kGeneralHelp[] =
     "quillbrook-show: makes and inspects QuillbrookAnimator shows.\n"
@@ -31,23 +37,42 @@ const char kGeneralHelp[] =
     "and for the Windows player (QuillbrookAnimator.scr).\n"
     "\n"
     "Usage:\n"
-    "  quillbrook-show pack --template PLAYER --image PICTURE.gif -o SHOW [settings]\n"
-    "  quillbrook-show info SHOW\n"
+    "  quillbrook-show pack --template PLAYER --image PICTURE -o SHOW [settings]\n"
+    "  quillbrook-show info SHOW [--palette]\n"
     "  quillbrook-show import OLD-SHOW -o SHOW --template PLAYER\n"
+    "  quillbrook-show preview SHOW -o PREVIEW.gif [--seconds S]\n"
+    "  quillbrook-show install SHOW [--name NAME] [--description TEXT]   the screen saver (XScreenSaver)\n"
+    "  quillbrook-show uninstall SHOW\n"
     "  quillbrook-show COMMAND --help      more about one command\n";
 
 const char kPackHelp[] =
-    "Usage: quillbrook-show pack --template PLAYER --image PICTURE.gif -o SHOW [settings]\n"
+    "Usage: quillbrook-show pack --template PLAYER --image PICTURE -o SHOW [settings]\n"
     "\n"
     "Writes SHOW: a copy of the bare player PLAYER with a show block appended at its end, where\n"
     "the player looks for it. SHOW is executable when PLAYER is.\n"
     "\n"
-    "The picture is a GIF of at most 619 x 479 pixels. A GIF that the player cannot decode as it\n"
-    "stands (more than one image, a local colour table, a colour table of fewer than 256 entries,\n"
-    "an image that does not start at 0,0, ...) is re-encoded into one it can, with the same pixels.\n"
+    "The picture is a PNG, JPEG, GIF, BMP or WebP file (or - for standard input), at most 64 MiB.\n"
+    "A picture larger than the player shows (619 x 479) is scaled down to fit, keeping its shape.\n"
+    "A GIF that fits keeps its own pixels and palette; other pictures are reduced to 256 colours,\n"
+    "with the show's background, text and see-through colours as exact entries of their own.\n"
     "\n"
-    "Settings, with their defaults (those of the player as delivered) in brackets:\n"
-    "  --message TEXT        the scrolling message, at most 255 bytes; UTF-8 is stored as\n"
+    "Picture:\n"
+    "  --frame N             the frame of an animated GIF or WebP, from 0 [0]\n"
+    "  --fit                 scale down to fit 619 x 479 when larger [the default]\n"
+    "  --size WxH            scale to exactly W x H pixels, at most 619 x 479\n"
+    "  --dither on|off       dither the reduced colours (Floyd-Steinberg) [on]\n"
+    "Colours (#rrggbb, or an index 0 to 255 of the show's palette):\n"
+    "  --background B        the screen behind the sprites: a colour, an index, or darkest (the\n"
+    "                        palette's darkest colour, found by the player) [the picture's darkest\n"
+    "                        colour, or black or white when that is most of the picture]\n"
+    "  --text-colour C       the message's colour (--text-color too) [the palette's colour that\n"
+    "                        stands out most from the background]\n"
+    "  --transparent T       what is see-through in the picture: a colour, an index, auto (the\n"
+    "                        picture's own: a GIF's see-through index, or pixels less than half\n"
+    "                        opaque) or none [auto]\n"
+    "  --delivered           the delivered show's colours: background 0, text 250, see-through 250\n"
+    "Show:\n"
+    "  --message TEXT        the scrolling message in UTF-8, at most 255 bytes once stored as\n"
     "                        Windows-1252 [QuillbrookAnimator]\n"
     "  --sprites N           moving copies of the picture, 0 to 20 [4]\n"
     "  --collisions on|off   whether the copies push each other away [on]\n"
@@ -57,21 +82,17 @@ const char kPackHelp[] =
     "  --bold                bold letters [normal weight]\n"
     "  --italic              italic letters [upright]\n"
     "  --place WHERE         where the message runs: top, middle or bottom [bottom]\n"
-    "  --background B        the screen behind the sprites: darkest (the palette's darkest\n"
-    "                        colour) or a palette index 0 to 255 [0]\n"
-    "  --text-colour N       palette index of the message's colour, 0 to 255 [250]\n"
-    "  --transparent T       palette index that is see-through in the picture, 0 to 255,\n"
-    "                        or none [250]\n"
-    "  -o, --output SHOW     the show file to write\n"
+    "  -o, --output SHOW     the show file to write (a new or regular file)\n"
     "\n"
     "Nothing is written when a check fails; the exit code is then 1.\n";
 
 const char kInfoHelp[] =
-    "Usage: quillbrook-show info SHOW\n"
+    "Usage: quillbrook-show info SHOW [--palette]\n"
     "\n"
     "Finds the show block in SHOW (a show made by pack or import, or a development build's\n"
     "file.dat) and prints every field of its header, the GIF's size, interlacing and colours,\n"
-    "and what the player would refuse or limit.\n";
+    "and what the player would refuse or limit.\n"
+    "  --palette             also list the palette: index, colour, and how many pixels use it\n";
 
 const char kImportHelp[] =
     "Usage: quillbrook-show import OLD-SHOW -o SHOW --template PLAYER\n"
@@ -81,124 +102,8 @@ const char kImportHelp[] =
     "difference, so that PLAYER finds the picture. The block is found by its signature and checked\n"
     "before anything is written; the picture is kept byte for byte.\n";
 
-struct Refusal {
-  std::string message;
-};
-
-[[noreturn]] void Refuse(const std::string& message) { throw Refusal{message}; }
-
-std::string Quote(const std::string& text) { return "\"" + text + "\""; }
-
-std::string SystemError() { return errno ? std::string(": ") + strerror(errno) : std::string(); }
-
-Bytes ReadInput(const std::string& path, const std::string& role) {
-  Bytes bytes;
-  struct stat info;
-  errno = 0;
-  if (stat(path.c_str(), &info) != 0) Refuse("cannot read the " + role + " " + path + SystemError());
-  if (S_ISDIR(info.st_mode)) Refuse("the " + role + " " + path + " is a directory, not a file");
-  errno = 0;
-  if (!showwriter::ReadFile(path, bytes)) Refuse("cannot read the " + role + " " + path + SystemError());
-  return bytes;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat x, y;
-  return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
-}
-
-void WriteOutput(const std::string& path, const Bytes& bytes, unsigned mode) {
-  errno = 0;
-  if (!showwriter::WriteFileAtomically(path, bytes, mode)) Refuse("cannot write " + path + SystemError());
-}
-
-// Options of one command: "--name value", "--name=value" and flags; the rest are operands.
-struct Options {
-  std::map<std::string, std::string> values;
-  std::vector<std::string> operands;
-  bool help = false;
-
-  bool Has(const std::string& name) const { return values.count(name) != 0; }
-  std::string Get(const std::string& name, const std::string& fallback = "") const {
-    auto it = values.find(name);
-    return it == values.end() ? fallback : it->second;
-  }
-};
-
-Options ParseOptions(const std::vector<std::string>& args, const std::string& command,
-                     const std::vector<std::string>& withValue, const std::vector<std::string>& flags) {
-  Options options;
-  auto known = [](const std::vector<std::string>& list, const std::string& name) {
-    for (const auto& n : list)
-      if (n == name) return true;
-    return false;
-  };
-  for (size_t i = 1; i < args.size(); i++) {
-    std::string arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-      continue;
-    }
-    if (arg == "-o") arg = "--output";
-    if (arg.size() < 2 || arg[0] != '-') {
-      options.operands.push_back(arg);
-      continue;
-    }
-    std::string name = arg, value;
-    bool inlineValue = false;
-    size_t equals = arg.find('=');
-    if (equals != std::string::npos) {
-      name = arg.substr(0, equals);
-      value = arg.substr(equals + 1);
-      inlineValue = true;
-    }
-    if (name == "--text-color") name = "--text-colour";
-    if (known(flags, name)) {
-      if (inlineValue) Refuse(name + " takes no value");
-      options.values[name] = "yes";
-    } else if (known(withValue, name)) {
-      if (!inlineValue) {
-        if (i + 1 >= args.size()) Refuse(name + " needs a value");
-        value = args[++i];
-      }
-      options.values[name] = value;
-    } else {
-      Refuse("unknown option " + name + " for " + command + " (see quillbrook-show " + command + " --help)");
-    }
-  }
-  return options;
-}
-
-int Number(const Options& options, const std::string& name, int fallback, int low, int high) {
-  if (!options.Has(name)) return fallback;
-  const std::string text = options.Get(name);
-  long value = -1;
-  bool digits = !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
-  if (digits) value = strtol(text.c_str(), nullptr, 10);
-  if (!digits || value < low || value > high)
-    Refuse(name + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", not " +
-           Quote(text));
-  return (int)value;
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = (char)tolower((unsigned char)c);
-  return text;
-}
-
 const char* const kFaces[] = {"Arial", "Times", "Courier New", "Comic Sans MS", "Impact"};
 const char* const kPlaces[] = {"top", "middle", "bottom"};
-
-std::string RequireOne(const Options& options, const std::string& name, const std::string& what) {
-  if (!options.Has(name) || options.Get(name).empty()) Refuse("missing " + name + " " + what);
-  return options.Get(name);
-}
-
-void OnlyOperands(const Options& options, size_t count, const std::string& command) {
-  if (options.operands.size() > count)
-    Refuse("unexpected argument " + Quote(options.operands[count]) + " for " + command + " (see quillbrook-show " +
-           command + " --help)");
-}
 
 // Why the template cannot take a block, as a refusal; its length is where the block goes.
 void CheckTemplate(const std::string& path, const Bytes& player) {
@@ -230,37 +135,80 @@ std::string Colour(const uint8_t* palette, int index) {
   return text;
 }
 
-// Warnings about colours: what would make the message invisible.
+// Warnings about colours: what would make the message invisible or hard to read.
 std::vector<std::string> ColourWarnings(const uint8_t* palette, bool fixedBackground, int backgroundIndex,
                                         int textColour) {
   std::vector<std::string> warnings;
   const int background = fixedBackground ? backgroundIndex : Darkest(palette);
+  const Rgb text = PaletteColour(palette, textColour), back = PaletteColour(palette, background);
+  const double ratio = ContrastRatio(text, back);
   if (SameColour(palette, background, textColour))
     warnings.push_back("the text colour (index " + std::to_string(textColour) + ", " + Colour(palette, textColour) +
                        ") is the background's colour (index " + std::to_string(background) +
                        "): the message will not be seen");
-  const int key = 194;  // the player's text surface is cleared to this index and copied around it
-  if (textColour != key && SameColour(palette, key, textColour))
-    warnings.push_back("the text colour " + Colour(palette, textColour) +
-                       " is also the colour of palette index 194, the see-through key of the player's text "
-                       "surface: the letters may not show");
+  else if (ratio < kReadableContrast)
+    warnings.push_back("the text colour " + HexColour(text) + " on the background " + HexColour(back) +
+                       " has a contrast of " + RatioText(ratio) + ", below the " + RatioText(kReadableContrast) +
+                       " that reads easily");
+  // The letters are drawn in the first entry of their colour; the text surface is cleared to the key
+  // and copied around it.
+  const int key = showwriter::kTextKeyIndex;
+  if (FirstIndexOf(palette, text) == key) {
+    if (textColour == key)
+      warnings.push_back(
+          "the text colour is palette index 194, the see-through key of the player's text surface: "
+          "the letters will not show");
+    else
+      warnings.push_back("the text colour " + Colour(palette, textColour) +
+                         " is also the colour of palette index 194, the see-through key of the player's text "
+                         "surface: the letters may not show");
+  }
   return warnings;
+}
+
+// One of the show's colours as the user gave it: an index, #rrggbb, or a word of the option's own.
+ColourChoice ParseColourChoice(const Options& o, const std::string& name, const std::vector<std::string>& words) {
+  ColourChoice choice;
+  if (!o.Has(name)) return choice;
+  const std::string text = o.Get(name), word = Lower(text);
+  if (word == "auto" && std::find(words.begin(), words.end(), "auto") != words.end()) return choice;
+  if (word == "none" && std::find(words.begin(), words.end(), "none") != words.end()) {
+    choice.kind = ColourChoice::None;
+    return choice;
+  }
+  if (word == "darkest" && std::find(words.begin(), words.end(), "darkest") != words.end()) {
+    choice.kind = ColourChoice::Darkest;
+    return choice;
+  }
+  if (ParseHexColour(text, choice.colour) && text[0] == '#') {
+    choice.kind = ColourChoice::Colour;
+    return choice;
+  }
+  std::string also;
+  for (const auto& w : words) also += ", " + w;
+  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos ||
+      atoi(text.c_str()) > 255)
+    Refuse(name + " must be a colour #rrggbb or a palette index from 0 to 255" + also + ", not " + Quote(text));
+  choice.kind = ColourChoice::Index;
+  choice.index = atoi(text.c_str());
+  return choice;
 }
 
 // --- pack ---------------------------------------------------------------------------------
 
 int Pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  Options o = ParseOptions(args, "pack",
-                           {"--template", "--image", "--output", "--message", "--sprites", "--collisions", "--speed",
-                            "--face", "--height", "--place", "--background", "--text-colour", "--transparent"},
-                           {"--bold", "--italic"});
+  Options o = ParseOptions(
+      args, "pack",
+      {"--template", "--image", "--output", "--message", "--sprites", "--collisions", "--speed", "--face", "--height",
+       "--place", "--background", "--text-colour", "--transparent", "--frame", "--size", "--dither"},
+      {"--bold", "--italic", "--fit", "--delivered"});
   if (o.help) {
     out << kPackHelp;
     return 0;
   }
   OnlyOperands(o, 0, "pack");
   const std::string templatePath = RequireOne(o, "--template", "PLAYER: the bare player to pack the show onto");
-  const std::string imagePath = RequireOne(o, "--image", "PICTURE.gif: the show's picture");
+  const std::string imagePath = RequireOne(o, "--image", "PICTURE: the show's picture");
   const std::string outputPath = RequireOne(o, "--output", "SHOW (or -o SHOW): the show file to write");
 
   showwriter::ShowSettings s;
@@ -268,7 +216,7 @@ int Pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     std::string error;
     if (!EncodeMessage(o.Get("--message"), s.message, error)) Refuse(error);
   }
-  s.spriteCount = (uint8_t)Number(o, "--sprites", s.spriteCount, 0, 20);
+  s.spriteCount = (uint8_t)Number(o, "--sprites", s.spriteCount, 0, kPlayedSprites);
   if (o.Has("--collisions")) {
     std::string v = Lower(o.Get("--collisions"));
     if (v != "on" && v != "off") Refuse("--collisions must be on or off, not " + Quote(o.Get("--collisions")));
@@ -277,7 +225,7 @@ int Pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   s.scrollSpeed = (uint8_t)Number(o, "--speed", s.scrollSpeed, 0, 255);
   if (o.Has("--face")) {
     int face = 0;
-    for (int i = 0; i < 5; i++)
+    for (int i = 0; i < kFaceCount; i++)
       if (Lower(o.Get("--face")) == Lower(kFaces[i])) face = i + 1;
     if (!face)
       Refuse("--face must be one of Arial, Times, \"Courier New\", \"Comic Sans MS\", Impact; not " +
@@ -294,62 +242,88 @@ int Pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     if (!place) Refuse("--place must be top, middle or bottom, not " + Quote(o.Get("--place")));
     s.textPlace = (uint8_t)place;
   }
-  if (o.Has("--background")) {
-    if (Lower(o.Get("--background")) == "darkest") {
-      s.fixedBackground = 0;
-      s.backgroundIndex = 0;
-    } else {
-      s.fixedBackground = 1;
-      s.backgroundIndex = (uint8_t)Number(o, "--background", 0, 0, 255);
-    }
+
+  PictureRequest request;
+  request.frame = Number(o, "--frame", 0, 0, 65535);
+  if (o.Has("--size")) {
+    if (o.Has("--fit")) Refuse("--fit and --size cannot go together: --size gives the size itself");
+    const std::string text = o.Get("--size");
+    const size_t x = Lower(text).find('x');
+    const std::string w = x == std::string::npos ? "" : text.substr(0, x),
+                      h = x == std::string::npos ? "" : text.substr(x + 1);
+    auto whole = [](const std::string& t) {
+      return !t.empty() && t.size() <= 4 && t.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (!whole(w) || !whole(h) || atoi(w.c_str()) < 1 || atoi(w.c_str()) > kMaxPictureWidth || atoi(h.c_str()) < 1 ||
+        atoi(h.c_str()) > kMaxPictureHeight)
+      Refuse("--size must be WxH from 1x1 to " + std::to_string(kMaxPictureWidth) + "x" +
+             std::to_string(kMaxPictureHeight) + ", not " + Quote(text));
+    request.haveSize = true;
+    request.width = atoi(w.c_str());
+    request.height = atoi(h.c_str());
   }
-  s.textColorIndex = (uint8_t)Number(o, "--text-colour", s.textColorIndex, 0, 255);
-  if (o.Has("--transparent")) {
-    if (Lower(o.Get("--transparent")) == "none")
-      s.image.transparentIndex = 999;
-    else
-      s.image.transparentIndex = Number(o, "--transparent", 0, 0, 255);
-  } else {
-    s.image.transparentIndex = 250;
+  if (o.Has("--dither")) {
+    const std::string v = Lower(o.Get("--dither"));
+    if (v != "on" && v != "off") Refuse("--dither must be on or off, not " + Quote(o.Get("--dither")));
+    request.dither = v == "on" ? 1.0f : 0.0f;
   }
+  if (o.Has("--delivered")) {
+    request.background = {ColourChoice::Index, 0, {}};
+    request.text = {ColourChoice::Index, showwriter::kDeliveredSeeThrough, {}};
+    request.seeThrough = {ColourChoice::Index, showwriter::kDeliveredSeeThrough, {}};
+  }
+  if (o.Has("--background")) request.background = ParseColourChoice(o, "--background", {"darkest"});
+  if (o.Has("--text-colour")) request.text = ParseColourChoice(o, "--text-colour", {});
+  if (o.Has("--transparent")) request.seeThrough = ParseColourChoice(o, "--transparent", {"auto", "none"});
 
   const Bytes player = ReadInput(templatePath, "template");
   CheckTemplate(templatePath, player);
-  const Bytes gifBytes = ReadInput(imagePath, "picture");
-  PreparedGif gif;
-  std::string error;
-  if (!PrepareGif(gifBytes, gif, error)) Refuse("the picture " + imagePath + " " + error);
   if (SameFile(outputPath, templatePath)) Refuse("the output " + outputPath + " would replace the template");
   if (SameFile(outputPath, imagePath)) Refuse("the output " + outputPath + " would replace the picture");
+  OutputTarget(outputPath);
+  const Bytes pictureBytes = ReadInput(imagePath, "picture");
+  ShowPicture picture;
+  std::string error;
+  const std::string shownPath = imagePath == "-" ? "on standard input" : imagePath;
+  if (!MakeShowPicture(pictureBytes, request, picture, error)) Refuse("the picture " + shownPath + " " + error);
 
-  s.image.width = gif.width;
-  s.image.height = gif.height;
+  s.image.width = picture.width;
+  s.image.height = picture.height;
+  s.image.transparentIndex = picture.seeThrough;
+  s.fixedBackground = request.background.kind == ColourChoice::Darkest ? 0 : 1;
+  s.backgroundIndex = (uint8_t)(s.fixedBackground ? picture.background : 0);
+  s.textColorIndex = (uint8_t)picture.text;
   Bytes show = player;
-  Bytes block = showwriter::BuildBlock(s, gif.bytes, (uint32_t)player.size());
+  Bytes block = showwriter::BuildBlock(s, picture.gif, (uint32_t)player.size());
   show.insert(show.end(), block.begin(), block.end());
   if (show.size() > (size_t)INT32_MAX) Refuse("the show would be too large for its offsets");
-  struct stat info;
-  stat(templatePath.c_str(), &info);
-  WriteOutput(outputPath, show, info.st_mode & 0777);  // the permission bits, never set-id bits
+  WriteOutput(outputPath, show, ModeOf(templatePath, 0755));
 
   out << outputPath << ": " << show.size() << " bytes: " << templatePath << " (" << player.size()
       << " bytes) with a show block at offset " << player.size() << "\n";
-  out << "picture: " << gif.width << " x " << gif.height << ", " << gif.bytes.size() << " bytes of GIF, ";
-  if (gif.reencoded) {
-    out << "re-encoded for the player because:\n";
-    for (const auto& reason : gif.reasons) out << "  - " << reason << "\n";
-  } else {
+  out << "picture: " << picture.width << " x " << picture.height << ", " << picture.gif.size() << " bytes of GIF, ";
+  if (!picture.reencoded)
     out << "kept as it was\n";
-  }
+  else if (!picture.reasons.empty())
+    out << "re-encoded for the player because:\n";
+  else
+    out << "made from " << picture.summary << "\n";
+  for (const auto& reason : picture.reasons) out << "  - " << reason << "\n";
+  const Rgb text = PaletteColour(picture.palette, picture.text),
+            back = PaletteColour(picture.palette, picture.background);
+  out << "colours: background index " << picture.background << " " << HexColour(back) << ", text index " << picture.text
+      << " " << HexColour(text) << " (contrast " << RatioText(ContrastRatio(text, back)) << "), ";
+  if (picture.seeThrough == kNoSeeThrough)
+    out << "nothing see-through\n";
+  else
+    out << "see-through index " << picture.seeThrough << "\n";
+  for (const auto& note : picture.notes) err << "note: " << note << "\n";
+  if (picture.sourceColours && picture.sourceColours < 256 && picture.text >= picture.sourceColours)
+    err << "note: the picture brings " << picture.sourceColours << " colours; text colour index " << picture.text
+        << " is one the tool added (" << HexColour(text) << ")\n";
   NoteWindowsOffset(player, player.size(), err);
-  if (gif.sourceTransparent >= 0 && gif.sourceTransparent != s.image.transparentIndex && !o.Has("--transparent"))
-    err << "note: the GIF marks index " << gif.sourceTransparent << " as see-through; the show uses "
-        << s.image.transparentIndex << " (add --transparent " << gif.sourceTransparent
-        << " to keep its see-through parts)\n";
-  if (gif.sourceColours && gif.sourceColours < 256 && s.textColorIndex >= gif.sourceColours)
-    err << "note: the picture brings " << gif.sourceColours << " colours; text colour index " << (int)s.textColorIndex
-        << " is one the tool added (" << Colour(gif.palette, s.textColorIndex) << ")\n";
-  for (const auto& w : ColourWarnings(gif.palette, s.fixedBackground != 0, s.backgroundIndex, s.textColorIndex))
+  for (const auto& w : picture.warnings) err << "warning: " << w << "\n";
+  for (const auto& w : ColourWarnings(picture.palette, s.fixedBackground != 0, s.backgroundIndex, s.textColorIndex))
     err << "warning: " << w << "\n";
   if (s.scrollSpeed == 0) err << "warning: with --speed 0 the message never comes into view\n";
   return 0;
@@ -374,8 +348,213 @@ std::string Printable(const std::string& text) {
   return "\"" + shown + "\"";
 }
 
+// What info reads of a show: the file, its block, and the picture record 0 points at.
+struct ShowReading {
+  std::string path;
+  uint64_t fileSize = 0;
+  ExecutableInfo exe;
+  BlockSearch search;
+  uint32_t at = 0;
+  showwriter::BlockFields block;
+  bool dataInside = false;  // record 0's data starts inside the file and is not empty
+  Bytes gif;                // that data, cut at the file's end
+  GifLayout layout;
+  bool sized = false;       // the GIF's image is small enough to be decoded here
+  int usedColours = -1;     // palette indices the GIF's image uses; -1 when giflib cannot decode it
+  long pixels[256] = {};    // how many of its pixels each index has
+  bool hasPalette = false;  // the file holds a whole 256-entry table where the player loads it
+  const uint8_t* palette = nullptr;
+};
+
+bool IsGif(const Bytes& gif) { return gif.size() >= 13 && memcmp(gif.data(), "GIF", 3) == 0; }
+
+ShowReading ReadShow(const std::string& path, const Bytes& file) {
+  ShowReading r;
+  r.path = path;
+  r.fileSize = file.size();
+  r.search = RequireShowBlock(file, path, true);
+  r.at = (uint32_t)r.search.offset;
+  r.exe = ReadExecutable(file);
+  showwriter::ReadBlock(file, r.at, r.block);
+
+  const showwriter::RecordFields& record = r.block.records[0];
+  const int64_t dataOffset = record.dataOffset, dataLength = record.dataLength;
+  r.dataInside = dataOffset >= 0 && dataOffset < (int64_t)file.size() && dataLength > 0;
+  if (!r.dataInside) return r;
+  const int64_t length = std::min<int64_t>(dataLength, (int64_t)file.size() - dataOffset);
+  r.gif.assign(file.begin() + dataOffset, file.begin() + dataOffset + length);
+  r.layout = ReadGifLayout(r.gif);
+  if (!IsGif(r.gif)) return r;
+  r.sized = r.layout.width <= kMaxPictureWidth && r.layout.height <= kMaxPictureHeight;
+  std::string error;
+  if (r.sized && ReadGifImages(
+                     r.gif, 1,
+                     [&](const GifScreen&, const GifImage& image) {
+                       for (uint8_t index : image.pixels) r.pixels[index]++;
+                     },
+                     error)) {
+    r.usedColours = 0;
+    for (long count : r.pixels) r.usedColours += count > 0;
+  }
+  r.hasPalette = dataOffset + 13 + 768 <= (int64_t)file.size();
+  if (r.hasPalette) r.palette = &file[dataOffset + 13];
+  return r;
+}
+
+int ShownBackground(const ShowReading& r) {
+  const showwriter::ShowSettings& s = r.block.settings;
+  return s.fixedBackground ? s.backgroundIndex : Darkest(r.palette);
+}
+
+// The palette the player loads: each entry, its colour, how many pixels use it, and its role.
+void PrintPalette(const ShowReading& r, int background, int transparent, std::ostream& out) {
+  const int text = r.block.settings.textColorIndex;
+  out << "palette            index  colour   pixels\n";
+  for (int i = 0; i < 256; i++) {
+    char line[64];
+    snprintf(line, sizeof line, "                   %5d  %s  %6ld", i, Colour(r.palette, i).c_str(), r.pixels[i]);
+    out << line;
+    if (i == background) out << "  background";
+    if (i == text) out << "  text";
+    if (i == transparent) out << "  see-through";
+    if (i == showwriter::kTextKeyIndex) out << "  (key of the text surface)";
+    out << "\n";
+  }
+}
+
+struct Judgement {
+  std::vector<std::string> refused, limited;
+};
+
+// What the player would refuse (it would say "corrupt header" or misread the picture) or limit.
+Judgement Judge(const ShowReading& r) {
+  Judgement j;
+  const showwriter::ShowSettings& s = r.block.settings;
+  const showwriter::RecordFields& record = r.block.records[0];
+  if (!r.search.found) j.refused.push_back("the block is damaged: " + r.search.problem);
+  if (r.exe.kind == ExecutableKind::Pe && r.at != kWindowsBlockOffset)
+    j.refused.push_back("the Windows player, built with its default offset, reads its show block at offset " +
+                        std::to_string(kWindowsBlockOffset) + ", not " + std::to_string(r.at) +
+                        ": it would say \"corrupt header\"");
+  if (r.exe.kind == ExecutableKind::Unknown && r.at != 0)
+    j.limited.push_back("a development build reads file.dat from offset 0, but this block stands at " +
+                        std::to_string(r.at));
+
+  if (s.spriteCount > kPlayedSprites)
+    j.limited.push_back("spriteCount " + std::to_string(s.spriteCount) + " is more than the player's " +
+                        std::to_string(kPlayedSprites) + " sprites");
+  if (s.fontFace < 1 || s.fontFace > kFaceCount)
+    j.limited.push_back("fontFace " + std::to_string(s.fontFace) +
+                        " names no font: the message is drawn in the default font");
+  if (s.fontWeight != 1 && s.fontWeight != 2)
+    j.limited.push_back("fontWeight " + std::to_string(s.fontWeight) + " is neither 1 (normal) nor 2 (bold)");
+  if (s.scrollSpeed == 0) j.limited.push_back("scrollSpeed 0: the message never comes into view");
+  if (s.message.empty()) j.limited.push_back("the message is empty");
+
+  if (record.width < 1 || record.width > kMaxPictureWidth || record.height < 1 || record.height > kMaxPictureHeight)
+    j.refused.push_back("image 0 is " + std::to_string(record.width) + " x " + std::to_string(record.height) +
+                        "; the player takes 1 x 1 to " + std::to_string(kMaxPictureWidth) + " x " +
+                        std::to_string(kMaxPictureHeight) + " and says \"corrupt header\" otherwise");
+  if (record.transparentIndex != kNoSeeThrough && (record.transparentIndex < 0 || record.transparentIndex > 255))
+    j.limited.push_back("transparentIndex " + std::to_string(record.transparentIndex) +
+                        " is neither a palette index nor " + std::to_string(kNoSeeThrough) + " (none)");
+  if (record.imageType != 'g')
+    j.limited.push_back("imageType is not 'g': the picture is not decoded and its palette not loaded");
+
+  if (!r.dataInside) {
+    j.refused.push_back("image 0's data (offset " + std::to_string(record.dataOffset) + ", length " +
+                        std::to_string(record.dataLength) + ") lies outside the file");
+    return j;
+  }
+  if (!IsGif(r.gif)) {
+    j.refused.push_back("image 0's data does not begin with \"GIF\": no picture is decoded");
+    return j;
+  }
+  for (const auto& problem : PlayerGifProblems(r.layout))
+    j.refused.push_back("the player would misread the GIF: " + problem);
+  if (r.sized && r.usedColours < 0) j.limited.push_back("giflib cannot decode the GIF: its pixels are damaged");
+  if (r.layout.width != record.width || r.layout.height != record.height)
+    j.limited.push_back("the GIF's image is " + std::to_string(r.layout.width) + " x " +
+                        std::to_string(r.layout.height) + ", image 0 says " + std::to_string(record.width) + " x " +
+                        std::to_string(record.height));
+  if (r.hasPalette)
+    for (const auto& w : ColourWarnings(r.palette, s.fixedBackground != 0, s.backgroundIndex, s.textColorIndex))
+      j.limited.push_back(w);
+  return j;
+}
+
+void PrintShow(const ShowReading& r, const Judgement& j, bool palette, std::ostream& out) {
+  const showwriter::ShowSettings& s = r.block.settings;
+  out << r.path << ": " << r.fileSize << " bytes, " << KindName(r.exe.kind) << "\n";
+  out << "show block at offset " << r.at;
+  if (r.exe.kind != ExecutableKind::Unknown) out << " (the executable's own bytes end at " << r.exe.end << ")";
+  out << "\n";
+  if (r.exe.kind == ExecutableKind::Elf && r.at != kHostBlockOffset)
+    out << "  (a host player finds it only if built with kShowBlockOffset " << r.at << "; the default is "
+        << kHostBlockOffset << ")\n";
+
+  out << "  signature        \"" << s.signature << "\"\n";
+  out << "  headerWord       " << s.headerWord << "\n";
+  for (int i = 0; i < showwriter::kRecordCount; i++) {
+    const showwriter::RecordFields& record = r.block.records[i];
+    out << "  image " << i << "          width " << record.width << ", height " << record.height
+        << ", transparentIndex " << record.transparentIndex << ", dataOffset " << record.dataOffset << ", dataLength "
+        << record.dataLength << ", imageType ";
+    if (record.imageType >= 0x20 && record.imageType < 0x7F)
+      out << "'" << record.imageType << "'\n";
+    else
+      out << (int)(uint8_t)record.imageType << "\n";
+  }
+  const int face = s.fontFace, place = s.textPlace, weight = s.fontWeight;
+  out << "  spriteCount      " << (int)s.spriteCount << "\n";
+  out << "  collisionOn      " << (int)s.collisionOn
+      << (s.collisionOn == 1 ? " (the sprites push each other away)" : " (the sprites pass through each other)")
+      << "\n";
+  out << "  scrollSpeed      " << (int)s.scrollSpeed << " (pixels per frame)\n";
+  out << "  fontFace         " << face << " (" << (face >= 1 && face <= kFaceCount ? kFaces[face - 1] : "no font")
+      << ")\n";
+  out << "  fontHeight       " << (int)s.fontHeight << "\n";
+  out << "  textPlace        " << place << " (" << (place == 2 ? "middle" : place == 3 ? "bottom" : "top") << ")\n";
+  out << "  fontWeight       " << weight << (weight == 1 ? " (normal)" : weight == 2 ? " (bold)" : "") << "\n";
+  out << "  italic           " << (int)s.italic << (s.italic == 1 ? " (italic)" : " (upright)") << "\n";
+  out << "  reservedA        " << (int)s.reservedA << "\n";
+  out << "  reservedB        " << (int)s.reservedB << "\n";
+  out << "  fixedBackground  " << (int)s.fixedBackground
+      << (s.fixedBackground ? " (the background is backgroundIndex)"
+                            : " (the background is the palette's darkest colour)")
+      << "\n";
+  out << "  backgroundIndex  " << (int)s.backgroundIndex << "\n";
+  out << "  reservedC        " << (int)s.reservedC << "\n";
+  out << "  textColorIndex   " << (int)s.textColorIndex << "\n";
+  out << "  message          " << Printable(s.message) << " (" << s.message.size() << " bytes)\n";
+
+  if (r.dataInside && IsGif(r.gif)) {
+    const GifLayout& g = r.layout;
+    out << "GIF                GIF" << g.version << ", " << r.gif.size() << " bytes, screen " << g.screenWidth << " x "
+        << g.screenHeight << ", image " << g.width << " x " << g.height << " at " << g.left << "," << g.top << ", "
+        << (g.interlaced ? "interlaced" : "rows in sequence") << ", " << g.globalColours << " colours in its "
+        << "global table";
+    if (r.usedColours >= 0) out << " (" << r.usedColours << " used)";
+    out << ", LZW minimum code size " << g.minCodeSize << ", " << g.imageCount
+        << (g.imageCount == 1 ? " image" : " images") << "\n";
+    if (r.hasPalette) {
+      const int background = ShownBackground(r), transparent = r.block.records[0].transparentIndex;
+      out << "colours            background index " << background << " " << Colour(r.palette, background)
+          << ", text index " << (int)s.textColorIndex << " " << Colour(r.palette, s.textColorIndex);
+      if (transparent >= 0 && transparent <= 255)
+        out << ", see-through index " << transparent << " " << Colour(r.palette, transparent);
+      out << "\n";
+      if (palette) PrintPalette(r, background, transparent, out);
+    }
+  }
+
+  if (j.refused.empty() && j.limited.empty()) out << "the player takes this show as it is\n";
+  for (const auto& line : j.refused) out << "REFUSED: " << line << "\n";
+  for (const auto& line : j.limited) out << "LIMITED: " << line << "\n";
+}
+
 int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
-  Options o = ParseOptions(args, "info", {}, {});
+  Options o = ParseOptions(args, "info", {}, {"--palette"});
   if (o.help) {
     out << kInfoHelp;
     return 0;
@@ -384,132 +563,8 @@ int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream&)
   OnlyOperands(o, 1, "info");
   const std::string path = o.operands[0];
   const Bytes file = ReadInput(path, "show");
-  const BlockSearch search = FindShowBlock(file);
-  if (!search.found && !(search.sawSignature && file.size() - search.offset >= showwriter::kHeaderSize)) {
-    if (search.sawSignature)
-      Refuse(path + " has a show block signature at offset " + std::to_string(search.offset) + ", but " +
-             search.problem);
-    Refuse(path + " holds no show block (no \"QuillbrookAnimator\" signature after its executable)");
-  }
-  const uint32_t at = (uint32_t)search.offset;
-  const ExecutableInfo exe = ReadExecutable(file);
-  std::vector<std::string> refused, limited;
-  if (!search.found) refused.push_back("the block is damaged: " + search.problem);
-
-  out << path << ": " << file.size() << " bytes, " << KindName(exe.kind) << "\n";
-  out << "show block at offset " << at;
-  if (exe.kind != ExecutableKind::Unknown) out << " (the executable's own bytes end at " << exe.end << ")";
-  out << "\n";
-  if (exe.kind == ExecutableKind::Pe && at != kWindowsBlockOffset)
-    refused.push_back("the Windows player, built with its default offset, reads its show block at offset " +
-                      std::to_string(kWindowsBlockOffset) + ", not " + std::to_string(at) +
-                      ": it would say \"corrupt header\"");
-  if (exe.kind == ExecutableKind::Elf && at != kHostBlockOffset)
-    out << "  (a host player finds it only if built with kShowBlockOffset " << at << "; the default is "
-        << kHostBlockOffset << ")\n";
-  if (exe.kind == ExecutableKind::Unknown && at != 0)
-    limited.push_back("a development build reads file.dat from offset 0, but this block stands at " +
-                      std::to_string(at));
-
-  auto byte = [&](uint32_t offset) { return (int)file[at + offset]; };
-  out << "  signature        \"" << std::string(file.begin() + at, file.begin() + at + 18) << "\"\n";
-  out << "  headerWord       " << GetLong(file, at + 18) << "\n";
-  for (int i = 0; i < 5; i++) {
-    const uint32_t r = at + showwriter::ImageRecordOffset(i);
-    const char type = (char)file[r + 20];
-    out << "  image " << i << "          width " << GetLong(file, r) << ", height " << GetLong(file, r + 4)
-        << ", transparentIndex " << GetLong(file, r + 8) << ", dataOffset " << GetLong(file, r + 12) << ", dataLength "
-        << GetLong(file, r + 16) << ", imageType ";
-    if (type >= 0x20 && type < 0x7F)
-      out << "'" << type << "'\n";
-    else
-      out << (int)(uint8_t)type << "\n";
-  }
-  const uint32_t k = showwriter::kSettingsOffset;
-  const int sprites = byte(k), collision = byte(k + 1), speed = byte(k + 2), face = byte(k + 3), height = byte(k + 4),
-            place = byte(k + 5), weight = byte(k + 6), italic = byte(k + 7), fixed = byte(k + 10),
-            backgroundIndex = byte(k + 11), textColour = byte(k + 13);
-  out << "  spriteCount      " << sprites << "\n";
-  out << "  collisionOn      " << collision
-      << (collision == 1 ? " (the sprites push each other away)" : " (the sprites pass through each other)") << "\n";
-  out << "  scrollSpeed      " << speed << " (pixels per frame)\n";
-  out << "  fontFace         " << face << " (" << (face >= 1 && face <= 5 ? kFaces[face - 1] : "no font") << ")\n";
-  out << "  fontHeight       " << height << "\n";
-  out << "  textPlace        " << place << " (" << (place == 2 ? "middle" : place == 3 ? "bottom" : "top") << ")\n";
-  out << "  fontWeight       " << weight << (weight == 1 ? " (normal)" : weight == 2 ? " (bold)" : "") << "\n";
-  out << "  italic           " << italic << (italic == 1 ? " (italic)" : " (upright)") << "\n";
-  out << "  reservedA        " << byte(k + 8) << "\n";
-  out << "  reservedB        " << byte(k + 9) << "\n";
-  out << "  fixedBackground  " << fixed
-      << (fixed ? " (the background is backgroundIndex)" : " (the background is the palette's darkest colour)") << "\n";
-  out << "  backgroundIndex  " << backgroundIndex << "\n";
-  out << "  reservedC        " << byte(k + 12) << "\n";
-  out << "  textColorIndex   " << textColour << "\n";
-  const char* m = (const char*)&file[at + showwriter::kMessageOffset];
-  const std::string message(m, strnlen(m, 255));
-  out << "  message          " << Printable(message) << " (" << message.size() << " bytes)\n";
-
-  if (sprites > 20)
-    limited.push_back("spriteCount " + std::to_string(sprites) + " is more than the player's 20 sprites");
-  if (face < 1 || face > 5)
-    limited.push_back("fontFace " + std::to_string(face) + " names no font: the message is drawn in the default font");
-  if (weight != 1 && weight != 2)
-    limited.push_back("fontWeight " + std::to_string(weight) + " is neither 1 (normal) nor 2 (bold)");
-  if (speed == 0) limited.push_back("scrollSpeed 0: the message never comes into view");
-  if (message.empty()) limited.push_back("the message is empty");
-
-  const uint32_t r0 = at + showwriter::ImageRecordOffset(0);
-  const int32_t width = GetLong(file, r0), imageHeight = GetLong(file, r0 + 4), transparent = GetLong(file, r0 + 8);
-  const int64_t dataOffset = GetLong(file, r0 + 12), dataLength = GetLong(file, r0 + 16);
-  if (width < 1 || width > kMaxPictureWidth || imageHeight < 1 || imageHeight > kMaxPictureHeight)
-    refused.push_back("image 0 is " + std::to_string(width) + " x " + std::to_string(imageHeight) +
-                      "; the player takes 1 x 1 to 619 x 479 and says \"corrupt header\" otherwise");
-  if (transparent != 999 && (transparent < 0 || transparent > 255))
-    limited.push_back("transparentIndex " + std::to_string(transparent) + " is neither a palette index nor 999 (none)");
-  if (file[r0 + 20] != 'g')
-    limited.push_back("imageType is not 'g': the picture is not decoded and its palette not loaded");
-
-  if (dataOffset >= 0 && dataOffset < (int64_t)file.size() && dataLength > 0) {
-    const int64_t length = std::min<int64_t>(dataLength, (int64_t)file.size() - dataOffset);
-    const Bytes gif(file.begin() + dataOffset, file.begin() + dataOffset + length);
-    const GifLayout g = ReadGifLayout(gif);
-    if (gif.size() < 13 || memcmp(gif.data(), "GIF", 3) != 0) {
-      refused.push_back("image 0's data does not begin with \"GIF\": no picture is decoded");
-    } else {
-      out << "GIF                GIF" << g.version << ", " << gif.size() << " bytes, screen " << g.screenWidth << " x "
-          << g.screenHeight << ", image " << g.width << " x " << g.height << " at " << g.left << "," << g.top << ", "
-          << (g.interlaced ? "interlaced" : "rows in sequence") << ", " << g.globalColours << " colours in its "
-          << "global table";
-      const bool sized = g.width <= kMaxPictureWidth && g.height <= kMaxPictureHeight;
-      const int used = sized ? CountUsedColours(gif) : -1;
-      if (used >= 0) out << " (" << used << " used)";
-      out << ", LZW minimum code size " << g.minCodeSize << ", " << g.imageCount
-          << (g.imageCount == 1 ? " image" : " images") << "\n";
-      for (const auto& problem : PlayerGifProblems(g))
-        refused.push_back("the player would misread the GIF: " + problem);
-      if (sized && used < 0) limited.push_back("giflib cannot decode the GIF: its pixels are damaged");
-      if (g.width != width || g.height != imageHeight)
-        limited.push_back("the GIF's image is " + std::to_string(g.width) + " x " + std::to_string(g.height) +
-                          ", image 0 says " + std::to_string(width) + " x " + std::to_string(imageHeight));
-      if (dataOffset + 13 + 768 <= (int64_t)file.size()) {
-        const uint8_t* palette = &file[dataOffset + 13];
-        const int background = fixed ? backgroundIndex : Darkest(palette);
-        out << "colours            background index " << background << " " << Colour(palette, background)
-            << ", text index " << textColour << " " << Colour(palette, textColour);
-        if (transparent >= 0 && transparent <= 255)
-          out << ", see-through index " << transparent << " " << Colour(palette, transparent);
-        out << "\n";
-        for (const auto& w : ColourWarnings(palette, fixed != 0, backgroundIndex, textColour)) limited.push_back(w);
-      }
-    }
-  } else {
-    refused.push_back("image 0's data (offset " + std::to_string(dataOffset) + ", length " +
-                      std::to_string(dataLength) + ") lies outside the file");
-  }
-
-  if (refused.empty() && limited.empty()) out << "the player takes this show as it is\n";
-  for (const auto& line : refused) out << "REFUSED: " << line << "\n";
-  for (const auto& line : limited) out << "LIMITED: " << line << "\n";
+  const ShowReading reading = ReadShow(path, file);
+  PrintShow(reading, Judge(reading), o.Has("--palette"), out);
   return 0;
 }
 
@@ -528,13 +583,7 @@ int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream
   const std::string outputPath = RequireOne(o, "--output", "SHOW (or -o SHOW): the show file to write");
 
   const Bytes old = ReadInput(oldPath, "show");
-  const BlockSearch search = FindShowBlock(old);
-  if (!search.found) {
-    if (search.sawSignature)
-      Refuse(oldPath + " has a show block signature at offset " + std::to_string(search.offset) + ", but " +
-             search.problem);
-    Refuse(oldPath + " holds no show block (no \"QuillbrookAnimator\" signature after its executable)");
-  }
+  const BlockSearch search = RequireShowBlock(old, oldPath);
   const Bytes player = ReadInput(templatePath, "template");
   CheckTemplate(templatePath, player);
   if (SameFile(outputPath, templatePath)) Refuse("the output " + outputPath + " would replace the template");
@@ -543,8 +592,8 @@ int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream
   Bytes show = player;
   show.insert(show.end(), old.begin() + (ptrdiff_t)search.offset, old.end());
   if (show.size() > (size_t)INT32_MAX) Refuse("the show would be too large for its offsets");
-  for (int i = 0; i < 5; i++) {
-    const uint32_t field = (uint32_t)player.size() + showwriter::ImageRecordOffset(i) + 12;
+  for (int i = 0; i < showwriter::kRecordCount; i++) {
+    const uint32_t field = (uint32_t)player.size() + showwriter::ImageRecordOffset(i) + showwriter::kDataOffsetAt;
     const int64_t moved = (int64_t)GetLong(show, field) + shift;
     if (moved < 0 || moved > INT32_MAX)
       Refuse("image " + std::to_string(i) + "'s data offset does not fit once moved by " + std::to_string(shift));
@@ -558,8 +607,9 @@ int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream
       << templatePath << " (block at offset " << player.size() << "); data offsets moved by " << (shift >= 0 ? "+" : "")
       << shift << "\n";
   NoteWindowsOffset(player, player.size(), err);
-  const uint32_t r0 = (uint32_t)player.size() + showwriter::ImageRecordOffset(0);
-  const int64_t dataOffset = GetLong(show, r0 + 12), dataLength = GetLong(show, r0 + 16);
+  showwriter::BlockFields moved;
+  showwriter::ReadBlock(show, player.size(), moved);
+  const int64_t dataOffset = moved.records[0].dataOffset, dataLength = moved.records[0].dataLength;
   const Bytes gif(show.begin() + dataOffset, show.begin() + dataOffset + dataLength);
   for (const auto& problem : PlayerGifProblems(ReadGifLayout(gif)))
     err << "warning: the player would misread the show's GIF: " << problem << "\n";
@@ -574,10 +624,11 @@ bool EncodeMessage(const std::string& text, std::string& bytes, std::string& err
                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  // Text that is not UTF-8 is refused, not guessed at: a terminal hands UTF-8, and bytes that are
+  // not came from a file in some other encoding, which Windows-1252 would show as the wrong letters.
   std::string converted;
-  bool utf8 = true;
-  for (size_t i = 0; i < text.size() && utf8;) {
-    unsigned char c = (unsigned char)text[i];
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = (unsigned char)text[i];
     uint32_t code;
     size_t length;
     if (c < 0x80)
@@ -588,22 +639,22 @@ bool EncodeMessage(const std::string& text, std::string& bytes, std::string& err
       code = c & 0x0F, length = 3;
     else if ((c & 0xF8) == 0xF0)
       code = c & 0x07, length = 4;
-    else {
-      utf8 = false;
-      break;
+    else
+      length = 0, code = 0;
+    bool whole = length != 0;
+    for (size_t j = 1; whole && j < length; j++) {
+      whole = i + j < text.size() && ((unsigned char)text[i + j] & 0xC0) == 0x80;
+      code = code << 6 | ((unsigned char)text[i + j] & 0x3F);
     }
-    if (i + length > text.size()) {
-      utf8 = false;
-      break;
-    }
-    for (size_t j = 1; j < length; j++) {
-      unsigned char d = (unsigned char)text[i + j];
-      if ((d & 0xC0) != 0x80) utf8 = false;
-      code = code << 6 | (d & 0x3F);
-    }
-    if (!utf8 || (length == 2 && code < 0x80) || (length == 3 && code < 0x800) || (length == 4 && code < 0x10000)) {
-      utf8 = false;
-      break;
+    if (whole && ((length == 2 && code < 0x80) || (length == 3 && code < 0x800) || (length == 4 && code < 0x10000) ||
+                  code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)))
+      whole = false;
+    if (!whole) {
+      char where[48];
+      snprintf(where, sizeof where, "byte %zu (0x%02X)", i + 1, c);
+      error = std::string("the message is not UTF-8: ") + where +
+              " does not begin a whole character; give the text in UTF-8 (iconv -t UTF-8 converts it)";
+      return false;
     }
     int byte = -1;
     if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) byte = (int)code;
@@ -619,9 +670,9 @@ bool EncodeMessage(const std::string& text, std::string& bytes, std::string& err
     converted += (char)byte;
     i += length;
   }
-  if (!utf8) converted = text;
-  if (converted.size() > 255) {
-    error = "the message is " + std::to_string(converted.size()) + " bytes long; a show holds at most 255";
+  if (converted.size() > (size_t)kMessageSize) {
+    error = "the message is " + std::to_string(converted.size()) + " bytes long; a show holds at most " +
+            std::to_string(kMessageSize);
     return false;
   }
   bytes = converted;
@@ -642,8 +693,12 @@ int RunShowTool(const std::vector<std::string>& args, std::ostream& out, std::os
     if (command == "pack") return Pack(args, out, err);
     if (command == "info") return Info(args, out, err);
     if (command == "import") return Import(args, out, err);
+    if (command == "install" || command == "uninstall") {
+      std::vector<std::string> rest(args.begin() + 1, args.end());
+      return command == "install" ? InstallShow(rest, out, err) : UninstallShow(rest, out, err);
+    }
     Refuse("unknown command " + Quote(command) +
-           " (the commands are pack, info and import; see quillbrook-show --help)");
+           " (the commands are pack, info, import, preview, install and uninstall; see quillbrook-show --help)");
   } catch (const Refusal& refusal) {
     err << "quillbrook-show: " << refusal.message << "\n";
     return 1;

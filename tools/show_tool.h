@@ -12,7 +12,7 @@ namespace showtool {
 int RunShowTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // The message as the show stores it: UTF-8 turned into the single-byte Windows-1252 text the
-// player draws (text that is not UTF-8 is taken byte for byte). False with the reason otherwise.
+// player draws. False with the reason otherwise, also for text that is not UTF-8.
 bool EncodeMessage(const std::string& text, std::string& bytes, std::string& error);
 
 }  // namespace showtool

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace showwriter {
 
@@ -19,32 +20,79 @@ int32_t GetLong(const Bytes& bytes, uint32_t at) {
   return (int32_t)value;
 }
 
+namespace {
+
+// The setting bytes in the order they stand from kSettingsOffset.
+template <typename Settings, typename Byte>
+void ForEachSetting(Settings& s, Byte visit) {
+  visit(kSpriteCountAt, s.spriteCount);
+  visit(kCollisionOnAt, s.collisionOn);
+  visit(kScrollSpeedAt, s.scrollSpeed);
+  visit(kFontFaceAt, s.fontFace);
+  visit(kFontHeightAt, s.fontHeight);
+  visit(kTextPlaceAt, s.textPlace);
+  visit(kFontWeightAt, s.fontWeight);
+  visit(kItalicAt, s.italic);
+  visit(kReservedAAt, s.reservedA);
+  visit(kReservedBAt, s.reservedB);
+  visit(kFixedBackgroundAt, s.fixedBackground);
+  visit(kBackgroundIndexAt, s.backgroundIndex);
+  visit(kReservedCAt, s.reservedC);
+  visit(kTextColorIndexAt, s.textColorIndex);
+}
+
+}  // namespace
+
 Bytes BuildBlock(const ShowSettings& s, const Bytes& gif, uint32_t blockOffset) {
   Bytes block(kGifStart, 0);
-  for (size_t i = 0; i < 18 && i < s.signature.size(); i++) block[i] = (uint8_t)s.signature[i];
-  PutLong(block, 18, s.headerWord);
+  for (size_t i = 0; i < (size_t)kSignatureLength && i < s.signature.size(); i++)
+    block[kSignatureAt + i] = (uint8_t)s.signature[i];
+  PutLong(block, kHeaderWordAt, s.headerWord);
 
   const int32_t gifOffset = (int32_t)(blockOffset + kGifStart);
   const int32_t fileEnd = (int32_t)(blockOffset + kGifStart + gif.size());
-  for (int i = 0; i < 5; i++) {
-    uint32_t at = ImageRecordOffset(i);
-    bool used = i == 0;
-    PutLong(block, at, used ? s.image.width : 0);
-    PutLong(block, at + 4, used ? s.image.height : 0);
-    PutLong(block, at + 8, used ? s.image.transparentIndex : 999);
-    PutLong(block, at + 12, used ? gifOffset : fileEnd);
-    PutLong(block, at + 16, used ? (int32_t)gif.size() : 0);
-    block[at + 20] = (uint8_t)(used ? s.image.imageType : 'g');
+  for (int i = 0; i < kRecordCount; i++) {
+    const uint32_t at = ImageRecordOffset(i);
+    const bool used = i == 0;
+    PutLong(block, at + kWidthAt, used ? s.image.width : 0);
+    PutLong(block, at + kHeightAt, used ? s.image.height : 0);
+    PutLong(block, at + kTransparentAt, used ? s.image.transparentIndex : kNoSeeThrough);
+    PutLong(block, at + kDataOffsetAt, used ? gifOffset : fileEnd);
+    PutLong(block, at + kDataLengthAt, used ? (int32_t)gif.size() : 0);
+    block[at + kImageTypeAt] = (uint8_t)(used ? s.image.imageType : 'g');
   }
-
-  const uint8_t settings[] = {s.spriteCount, s.collisionOn,     s.scrollSpeed,     s.fontFace,  s.fontHeight,
-                              s.textPlace,   s.fontWeight,      s.italic,          s.reservedA, s.reservedB,
-                              s.fixedBackground, s.backgroundIndex, s.reservedC, s.textColorIndex};
-  for (size_t i = 0; i < sizeof settings; i++) block[kSettingsOffset + i] = settings[i];
-  for (size_t i = 0; i < 255 && i < s.message.size(); i++) block[kMessageOffset + i] = (uint8_t)s.message[i];
+  ForEachSetting(s, [&](uint32_t at, uint8_t value) { block[at] = value; });
+  for (size_t i = 0; i < (size_t)kMessageSize && i < s.message.size(); i++)
+    block[kMessageOffset + i] = (uint8_t)s.message[i];
 
   block.insert(block.end(), gif.begin(), gif.end());
   return block;
+}
+
+bool ReadBlock(const Bytes& file, uint64_t offset, BlockFields& out) {
+  if (offset > file.size() || file.size() - offset < kBlockHeaderSize) return false;
+  const uint32_t at = (uint32_t)offset;
+  ShowSettings& s = out.settings;
+  s.signature.assign(file.begin() + at + kSignatureAt, file.begin() + at + kSignatureAt + kSignatureLength);
+  s.headerWord = GetLong(file, at + kHeaderWordAt);
+  for (int i = 0; i < kRecordCount; i++) {
+    const uint32_t r = at + ImageRecordOffset(i);
+    RecordFields& record = out.records[i];
+    record.width = GetLong(file, r + kWidthAt);
+    record.height = GetLong(file, r + kHeightAt);
+    record.transparentIndex = GetLong(file, r + kTransparentAt);
+    record.dataOffset = GetLong(file, r + kDataOffsetAt);
+    record.dataLength = GetLong(file, r + kDataLengthAt);
+    record.imageType = (char)file[r + kImageTypeAt];
+  }
+  s.image.width = out.records[0].width;
+  s.image.height = out.records[0].height;
+  s.image.transparentIndex = out.records[0].transparentIndex;
+  s.image.imageType = out.records[0].imageType;
+  ForEachSetting(s, [&](uint32_t field, uint8_t& value) { value = file[at + field]; });
+  const char* message = (const char*)&file[at + kMessageOffset];
+  s.message.assign(message, strnlen(message, kMessageSize));
+  return true;
 }
 
 bool ReadFile(const std::string& path, Bytes& out) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/block_layout.h"
+
 namespace showwriter {
 
 using Bytes = std::vector<uint8_t>;
@@ -12,13 +14,16 @@ using Bytes = std::vector<uint8_t>;
 struct ImageSettings {
   int32_t width = 0;
   int32_t height = 0;
-  int32_t transparentIndex = 999;
+  int32_t transparentIndex = kNoSeeThrough;
   char imageType = 'g';
 };
 
+// The see-through index of the delivered block's picture (and its text colour).
+constexpr int32_t kDeliveredSeeThrough = 250;
+
 // The settings of a show; the defaults are those of the block the delivered player carries.
 struct ShowSettings {
-  std::string signature = "QuillbrookAnimator";  // 18 bytes are written: cut or zero-padded
+  std::string signature = kSignature;  // kSignatureLength bytes are written: cut or zero-padded
   int32_t headerWord = 3;
   ImageSettings image;  // record 0; records 1 to 4 are written empty, pointing at the file's end
   uint8_t spriteCount = 4;
@@ -35,20 +40,28 @@ struct ShowSettings {
   uint8_t backgroundIndex = 0;
   uint8_t reservedC = 1;
   uint8_t textColorIndex = 250;
-  std::string message = "QuillbrookAnimator";  // at most 255 bytes are written
+  std::string message = "QuillbrookAnimator";  // at most kMessageSize bytes are written
 };
-
-constexpr uint32_t kHeaderSize = 396;
-constexpr uint32_t kGifStart = kHeaderSize + 1;  // one unread zero byte follows the header
 
 // The block as it stands at blockOffset of its show file: header, one zero byte, the GIF.
 // Every dataOffset is absolute (blockOffset + position in the block).
 Bytes BuildBlock(const ShowSettings& settings, const Bytes& gif, uint32_t blockOffset);
 
-// Fixed-position fields, for tests and tools that patch or inspect a block.
-constexpr uint32_t ImageRecordOffset(int index) { return 22 + 21 * (uint32_t)index; }
-constexpr uint32_t kSettingsOffset = 127;
-constexpr uint32_t kMessageOffset = 141;
+// One image record as it stands in a block.
+struct RecordFields {
+  int32_t width = 0, height = 0, transparentIndex = 0, dataOffset = 0, dataLength = 0;
+  char imageType = 0;
+};
+
+// A block read back: the settings (image = record 0, the message up to its first zero byte) and
+// every record as it stands.
+struct BlockFields {
+  ShowSettings settings;
+  RecordFields records[kRecordCount];
+};
+
+// The inverse of BuildBlock: the fields of the block at offset. False when the file ends before the header does.
+bool ReadBlock(const Bytes& file, uint64_t offset, BlockFields& out);
 
 void PutLong(Bytes& bytes, uint32_t at, int32_t value);
 int32_t GetLong(const Bytes& bytes, uint32_t at);

@@ -1,14 +1,10 @@
-// Host stand-in internals: the drawn box window (SDL2): frame, caption, text, push buttons, modal input.
+// Host stand-in internals: the drawn box window: frame, caption, text, push buttons, focus and modal input.
 #include "platform/host/box.h"
 
-#include <SDL.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <deque>
-
 #include "platform/host/dc.h"
+#include "platform/host/display_mode.h"
+#include "platform/host/fixed_font.h"
+#include "platform/host/screen.h"
 #include "platform/host/testing.h"
 
 namespace host {
@@ -25,17 +21,11 @@ constexpr int kCloseHeight = 14;
 constexpr int kVkTab = 0x09;
 constexpr int kVkSpace = 0x20;
 
-// Without a font to measure (the GDI not there), the base units of 8-point "MS Sans Serif" at
-// 96 dots per inch stand in, so that the layout keeps its proportions.
-constexpr int kFallbackBaseUnitX = 6;
-constexpr int kFallbackBaseUnitY = 13;
-
 enum Colour : BYTE { kBlack, kWhite, kFace, kShadow, kCaptionBlue, kLight };
 const PALETTEENTRY kColours[] = {{0, 0, 0, 0},       {255, 255, 255, 0}, {192, 192, 192, 0},
                                  {128, 128, 128, 0}, {0, 0, 128, 0},     {223, 223, 223, 0}};
 constexpr int kColourCount = sizeof kColours / sizeof kColours[0];
 
-std::deque<testing::DialogInput> g_input;
 std::vector<testing::DialogLayout> g_layouts;
 
 struct Canvas {
@@ -92,6 +82,15 @@ void DottedFrame(Canvas& c, RECT r) {
 }
 
 void Text(Canvas& c, const BoxFont& font, int x, int y, const std::string& text, BYTE colour) {
+  if (font.fixed) {
+    for (unsigned char byte : text) {
+      for (int row = 0; row < font.fixed->height; row++)
+        for (int column = 0; column < font.fixed->width; column++)
+          if (font.fixed->rows[byte][row] & (0x80 >> column)) Pixel(c, x + column, y + row, colour);
+      x += font.fixed->width;
+    }
+    return;
+  }
   HDC dc = ToHandle(&c.dc);
   SelectObject(dc, font.font);
   SetTextColor(dc, RGB(kColours[colour].peRed, kColours[colour].peGreen, kColours[colour].peBlue));
@@ -99,26 +98,46 @@ void Text(Canvas& c, const BoxFont& font, int x, int y, const std::string& text,
   TextOutA(dc, x, y, text.c_str(), (int)text.size());
 }
 
-// What the box's input is doing: the focused control and a button held down by the mouse.
+// What the box's input is doing: the focused control, the button drawn as the default one, and a
+// button held down by the mouse.
 struct State {
   const Box* box = nullptr;
-  int focus = -1;    // index of the focused control, -1: none
-  int pressed = -1;  // index of the button the mouse holds, kPressedClose, or -1
+  int focus = -1;          // index of the focused control, -1: none
+  int defaultButton = -1;  // index of the button in the default style (the dark frame), -1: none
+  int pressed = -1;        // index of the button the mouse holds, kPressedClose, or -1
   bool pressedInside = false;
   static constexpr int kPressedClose = -2;
 };
+
+// The boxes running, innermost last: where a dialog's focus requests go.
+std::vector<State*> g_running;
 
 bool IsButton(const Box& box, int index) {
   return index >= 0 && index < (int)box.controls.size() && box.controls[index].kind == BoxControl::kButton &&
          box.controls[index].visible;
 }
 
-// The push button that Enter presses: the focused one, else the template's default button.
-int EffectiveDefault(const State& s) {
-  if (IsButton(*s.box, s.focus)) return s.focus;
-  for (size_t i = 0; i < s.box->controls.size(); i++)
-    if (IsButton(*s.box, (int)i) && s.box->controls[i].defaultButton) return (int)i;
+// The template's default push button (the dialog's default identifier), or -1.
+int TemplateDefault(const Box& box) {
+  for (size_t i = 0; i < box.controls.size(); i++)
+    if (IsButton(box, (int)i) && box.controls[i].defaultButton) return (int)i;
   return -1;
+}
+
+// The push button that Enter presses: the focused one when it is in the default style, else the
+// template's default. As measured with the dialog manager of Wine: moving the focus by keyboard
+// (Tab, or the dialog's own focus requests) takes the default style along to a push button and
+// gives it back to the template's default on any other control; a mouse click moves the focus only,
+// so that after clicking a button Enter still presses the default one.
+int EffectiveDefault(const State& s) {
+  if (IsButton(*s.box, s.focus) && s.focus == s.defaultButton) return s.focus;
+  return TemplateDefault(*s.box);
+}
+
+// The focus moved by the dialog manager, the default style with it.
+void SetDialogFocus(State& s, int index) {
+  s.focus = index;
+  s.defaultButton = IsButton(*s.box, index) ? index : TemplateDefault(*s.box);
 }
 
 HWND ControlHandle(const Box& box, int index) { return (HWND)(void*)&box.controls[index]; }
@@ -137,7 +156,7 @@ void DrawButton(Canvas& c, const BoxFont& font, const State& s, int index, int d
   const BoxControl& control = s.box->controls[index];
   RECT r = Offset(control.rect, dx, dy);
   RECT face = r;
-  if (EffectiveDefault(s) == index) {
+  if (s.defaultButton == index) {
     Edge(c, face, kBlack, kBlack);
     face = Inset(face, 1);
   }
@@ -212,7 +231,7 @@ void MoveFocus(State& s, bool backwards) {
     at = backwards ? (at <= 0 ? count - 1 : at - 1) : (at + 1) % count;
     const BoxControl& control = s.box->controls[at];
     if (control.tabStop && control.visible) {
-      s.focus = at;
+      SetDialogFocus(s, at);
       return;
     }
   }
@@ -238,26 +257,6 @@ void Key(State& s, int key, bool shift, const std::function<void(int, HWND)>& co
   }
 }
 
-void Apply(State& s, const testing::DialogInput& input, const std::function<void(int, HWND)>& command) {
-  switch (input.kind) {
-    case testing::DialogInputKind::Click:
-      for (size_t i = 0; i < s.box->controls.size(); i++) {
-        if (IsButton(*s.box, (int)i) && s.box->controls[i].id == input.value) {
-          s.focus = (int)i;
-          Press(s, (int)i, command);
-          return;
-        }
-      }
-      return;
-    case testing::DialogInputKind::Key:
-      Key(s, input.value, false, command);
-      return;
-    case testing::DialogInputKind::Close:
-      command(IDCANCEL, nullptr);
-      return;
-  }
-}
-
 // The control under a point of the window, kPressedClose for the close button, or -1.
 int HitTest(const State& s, int windowWidth, int x, int y) {
   if (Contains(CloseBoxRect(windowWidth), x, y)) return State::kPressedClose;
@@ -266,146 +265,57 @@ int HitTest(const State& s, int windowWidth, int x, int y) {
   return -1;
 }
 
-int KeyFromSdl(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return (int)VK_RETURN;
-    case SDLK_ESCAPE:
-      return (int)VK_ESCAPE;
-    case SDLK_TAB:
-      return kVkTab;
-    case SDLK_SPACE:
-      return kVkSpace;
-  }
-  return 0;
-}
-
-// Gives the video back; when nothing else of SDL is in use any more, SDL ends altogether, which
-// also closes its session-bus connection.
-void ReleaseVideo() {
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  if (SDL_WasInit(0) == 0) SDL_Quit();
-}
-
-bool RunOnScreen(State& s, const BoxFont& font, const std::function<void(int, HWND)>& command,
-                 const std::function<bool()>& ended) {
-  const Box& box = *s.box;
-  // The player ends on SIGTERM and SIGINT as any program does; SDL would turn them into a quit event.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    fprintf(stderr, "host: no screen for \"%s\": %s\n", box.caption.c_str(), SDL_GetError());
-    return false;
-  }
-  int width = box.clientWidth + 2 * kFrame;
-  int height = box.clientHeight + kClientTop + kFrame;
-  int position = box.centredOnScreen ? (int)SDL_WINDOWPOS_CENTERED : 0;
-  SDL_Window* window = SDL_CreateWindow(box.caption.c_str(), position, position, width, height,
-                                        SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
-  if (!window) {
-    fprintf(stderr, "host: no window for \"%s\": %s\n", box.caption.c_str(), SDL_GetError());
-    ReleaseVideo();
-    return false;
-  }
-  Uint32 windowId = SDL_GetWindowID(window);
-  // The box is drawn in software: an accelerated framebuffer would have SDL create the X window
-  // anew under a new id, after it has been shown (and found by its name). The setting is read only
-  // when the window's surface is made, and is given back at once.
-  const char* acceleration = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
-  std::string savedAcceleration = acceleration ? acceleration : "";
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_GetWindowSurface(window);
-  if (acceleration)
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, savedAcceleration.c_str());
-  else
-    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
-  Canvas canvas(width, height);
-  SDL_Surface* source =
-      SDL_CreateRGBSurfaceWithFormatFrom(canvas.pixels.data(), width, height, 8, width, SDL_PIXELFORMAT_INDEX8);
-  if (source) {
-    SDL_Color colours[256];
-    for (int i = 0; i < 256; i++)
-      colours[i] = {canvas.palette[i].peRed, canvas.palette[i].peGreen, canvas.palette[i].peBlue, 255};
-    SDL_SetPaletteColors(source->format->palette, colours, 0, 256);
-  }
-  BoxFont captionFont = OpenBoxFont(8, "MS Sans Serif", true);
-  auto present = [&] {
-    Draw(canvas, font, captionFont, s);
-    SDL_Surface* target = SDL_GetWindowSurface(window);
-    if (source && target) {
-      SDL_BlitSurface(source, nullptr, target, nullptr);
-      SDL_UpdateWindowSurface(window);
+// Acts on one piece of the box's input. present() shows the box as it is now.
+void Handle(State& s, int windowWidth, const InputEvent& e, const std::function<void(int, HWND)>& command,
+            const std::function<void()>& present) {
+  switch (e.kind) {
+    case InputEvent::KeyDown:
+      // A held key presses once: its repeats would open the page again and again.
+      if (e.repeat) break;
+      // Alt+F4 closes a window as its close button does.
+      if (e.key == VK_F4 && e.alt)
+        command(IDCANCEL, nullptr);
+      else
+        Key(s, (int)e.key, e.shift, command);
+      break;
+    case InputEvent::ButtonDown:
+      if (e.button != 1) break;
+      s.pressed = HitTest(s, windowWidth, e.x, e.y);
+      s.pressedInside = s.pressed != -1;
+      if (s.pressed >= 0) s.focus = s.pressed;
+      break;
+    case InputEvent::Motion:
+      if (s.pressed != -1) s.pressedInside = HitTest(s, windowWidth, e.x, e.y) == s.pressed;
+      break;
+    case InputEvent::ButtonUp: {
+      if (e.button != 1 || s.pressed == -1) break;
+      int pressed = s.pressed;
+      bool inside = HitTest(s, windowWidth, e.x, e.y) == pressed;
+      s.pressed = -1;
+      s.pressedInside = false;
+      present();
+      if (inside && pressed == State::kPressedClose) command(IDCANCEL, nullptr);
+      if (inside && pressed >= 0) Press(s, pressed, command);
+      break;
     }
-  };
-  present();
-  SDL_RaiseWindow(window);
-  SDL_SetWindowInputFocus(window);
-
-  while (!ended()) {
-    SDL_Event e;
-    // Polled, not waited for: SDL's wait wakes itself through an event sent to the window on a
-    // second X connection, which can arrive after the window has gone, and an X error ends the
-    // process. A box is up only briefly; 10 ms between looks costs nothing.
-    if (!SDL_PollEvent(&e)) {
-      SDL_Delay(10);
-      continue;
-    }
-    switch (e.type) {
-      case SDL_WINDOWEVENT:
-        if (e.window.windowID != windowId) break;
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) command(IDCANCEL, nullptr);
-        if (e.window.event == SDL_WINDOWEVENT_SHOWN) SDL_SetWindowInputFocus(window);
-        break;
-      case SDL_KEYDOWN:
-        // A held key presses once: its repeats would open the page again and again.
-        if (e.key.windowID != windowId || e.key.repeat) break;
-        // Alt+F4 closes a window as its close button does.
-        if (e.key.keysym.sym == SDLK_F4 && (e.key.keysym.mod & KMOD_ALT))
-          command(IDCANCEL, nullptr);
-        else
-          Key(s, KeyFromSdl(e.key.keysym.sym), (e.key.keysym.mod & KMOD_SHIFT) != 0, command);
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (e.button.windowID != windowId || e.button.button != SDL_BUTTON_LEFT) break;
-        s.pressed = HitTest(s, width, e.button.x, e.button.y);
-        s.pressedInside = s.pressed != -1;
-        if (s.pressed >= 0) s.focus = s.pressed;
-        break;
-      case SDL_MOUSEMOTION:
-        if (e.motion.windowID == windowId && s.pressed != -1)
-          s.pressedInside = HitTest(s, width, e.motion.x, e.motion.y) == s.pressed;
-        break;
-      case SDL_MOUSEBUTTONUP:
-        if (e.button.windowID != windowId || e.button.button != SDL_BUTTON_LEFT || s.pressed == -1) break;
-        {
-          int pressed = s.pressed;
-          bool inside = HitTest(s, width, e.button.x, e.button.y) == pressed;
-          s.pressed = -1;
-          s.pressedInside = false;
-          present();
-          if (inside && pressed == State::kPressedClose) command(IDCANCEL, nullptr);
-          if (inside && pressed >= 0) Press(s, pressed, command);
+    case InputEvent::ControlClick:
+      for (size_t i = 0; i < s.box->controls.size(); i++) {
+        if (IsButton(*s.box, (int)i) && s.box->controls[i].id == e.control) {
+          s.focus = (int)i;
+          Press(s, (int)i, command);
+          break;
         }
-        break;
-      default:
-        break;
-    }
-    if (!ended()) present();
+      }
+      break;
+    case InputEvent::CloseRequest:
+      command(IDCANCEL, nullptr);
+      break;
+    default:
+      break;
   }
-  CloseBoxFont(&captionFont);
-  if (source) SDL_FreeSurface(source);
-  SDL_DestroyWindow(window);
-  ReleaseVideo();
-  return true;
 }
 
 }  // namespace
-
-bool ScreenAvailable() {
-  const char* screen = getenv("QB_HOST_SCREEN");
-  if (screen && strcmp(screen, "headless") == 0) return false;
-  return getenv("DISPLAY") != nullptr || getenv("WAYLAND_DISPLAY") != nullptr;
-}
 
 int DialogUnitsToPixels(int units, int baseUnit, int unitsPerBase) {
   long long product = (long long)units * baseUnit;
@@ -420,8 +330,6 @@ BoxFont OpenBoxFont(int pointSize, const char* face, bool bold) {
   int height = -DialogUnitsToPixels(pointSize, 96, 72);
   font.font = CreateFontA(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH, face);
-  font.baseUnitX = kFallbackBaseUnitX;
-  font.baseUnitY = kFallbackBaseUnitY;
   // The dialog base units as the dialog manager measures them: the average width of the 52
   // letters, rounded, and the font's height.
   static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
@@ -435,7 +343,13 @@ BoxFont OpenBoxFont(int pointSize, const char* face, bool bold) {
       GetTextExtentPoint32A(handle, kLetters, (int)sizeof kLetters - 1, &size) && size.cx > 0 && size.cy > 0) {
     font.baseUnitX = (int)((size.cx / 26 + 1) / 2);
     font.baseUnitY = (int)size.cy;
+    return font;
   }
+  // With no font installed at all, the built-in one draws the box's text. Its cell, 6 x 13, is also
+  // the base units of 8-point "MS Sans Serif" at 96 dots per inch, so that the layout keeps its proportions.
+  font.fixed = bold ? &kFixedFontBold : &kFixedFont;
+  font.baseUnitX = font.fixed->width;
+  font.baseUnitY = font.fixed->height;
   return font;
 }
 
@@ -446,6 +360,7 @@ void CloseBoxFont(BoxFont* font) {
 
 int TextWidth(const BoxFont& font, const char* text, int length) {
   if (length <= 0) return 0;
+  if (font.fixed) return length * font.fixed->width;
   BYTE pixel = 0;
   DeviceContext dc;
   dc.pixels = &pixel;
@@ -497,23 +412,72 @@ bool RunBox(const Box& box, const BoxFont& font, const std::function<void(int, H
 
   State s;
   s.box = &box;
+  s.defaultButton = TemplateDefault(box);
   // The dialog manager gives the focus to the first control that takes it when the box comes up.
   MoveFocus(s, false);
-  while (!ended() && !g_input.empty()) {
-    testing::DialogInput input = g_input.front();
-    g_input.pop_front();
-    Apply(s, input, command);
-  }
   if (ended()) return true;
-  if (!ScreenAvailable()) return false;
-  return RunOnScreen(s, font, command, ended);
+  g_running.push_back(&s);
+  struct Running {
+    ~Running() { g_running.pop_back(); }
+  } running;
+  Screen* screen = GetScreen();
+  int width = box.clientWidth + 2 * kFrame;
+  int height = box.clientHeight + kClientTop + kFrame;
+  // With no screen at all the chooser has said why on stderr; the box ends at once, as closed.
+  std::string text;
+  for (const BoxControl& control : box.controls)
+    if (control.kind == BoxControl::kText) text += (text.empty() ? "" : "\n") + control.text;
+  if (!screen || !screen->OpenBox(box.caption.c_str(), text.c_str(), width, height, box.centredOnScreen, box.dialog))
+    return false;
+  Canvas canvas(width, height);
+  BoxFont captionFont = OpenBoxFont(8, "MS Sans Serif", true);
+  auto present = [&] {
+    Draw(canvas, font, captionFont, s);
+    screen->ShowBox(canvas.pixels.data(), canvas.palette);
+  };
+  present();
+  while (!ended()) {
+    bool acted = false;
+    bool more = screen->PumpBox([&](const InputEvent& e) {
+      if (ended()) return;
+      acted = true;
+      Handle(s, width, e, command, present);
+    });
+    if (!more) break;
+    // SIGTERM closes a box as its close button does; a show behind it then ends through its own close.
+    if (TerminationRequested()) {
+      command(IDCANCEL, nullptr);
+      break;
+    }
+    if (acted && !ended()) present();
+  }
+  screen->CloseBox();
+  CloseBoxFont(&captionFont);
+  return ended();
+}
+
+HWND BoxControlHandle(const Box& box, int id) {
+  for (size_t i = 0; i < box.controls.size(); i++)
+    if (box.controls[i].id == id) return ControlHandle(box, (int)i);
+  return NULL;
+}
+
+void NextBoxControl(const Box& box, WPARAM wParam, bool byHandle) {
+  for (State* s : g_running) {
+    if (s->box != &box) continue;
+    if (!byHandle) {
+      MoveFocus(*s, wParam != 0);
+      return;
+    }
+    for (size_t i = 0; i < box.controls.size(); i++)
+      if ((WPARAM)ControlHandle(box, (int)i) == wParam && box.controls[i].visible) SetDialogFocus(*s, (int)i);
+    return;
+  }
 }
 
 }  // namespace host
 
 namespace host::testing {
-void QueueDialogInput(const DialogInput& input) { g_input.push_back(input); }
-void ClearDialogInput() { g_input.clear(); }
 const std::vector<DialogLayout>& DialogLayouts() { return g_layouts; }
 void ClearDialogLayouts() { g_layouts.clear(); }
 }  // namespace host::testing

@@ -6,7 +6,8 @@
 namespace host {
 
 struct DeviceContext {
-  BYTE* pixels = nullptr;  // row 0, column 0; null for the screen's context
+  BYTE* pixels = nullptr;  // row 0, column 0; null for the screen's context and a window's
+  HWND window = nullptr;   // a window's context: what is drawn goes onto the desktop at its client area
   LONG pitch = 0;
   LONG width = 0;
   LONG height = 0;

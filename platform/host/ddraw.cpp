@@ -1,12 +1,10 @@
 // Host stand-in for DirectDraw: a device, 8-bit surfaces in memory, 256-entry palettes, blits and the flip.
 #include <algorithm>
-#include <deque>
-#include <functional>
 #include <new>
 
 #include "platform/host/dc.h"
+#include "platform/host/host.h"
 #include "platform/host/screen.h"
-#include "platform/host/testing.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -24,24 +22,7 @@ using testing::DDOp;
 
 struct Palette;
 struct Surface;
-
-// What tests inject and read.
-struct Record {
-  std::deque<HRESULT> injected[(int)DDOp::Count];
-  int calls[(int)DDOp::Count] = {};
-  testing::DirectDrawLog log;
-};
-Record g_record;
-
-// Counts the call; an injected result makes it give that result and do nothing.
-bool Injected(DDOp op, HRESULT* result) {
-  g_record.calls[(int)op]++;
-  std::deque<HRESULT>& queue = g_record.injected[(int)op];
-  if (queue.empty()) return false;
-  *result = queue.front();
-  queue.pop_front();
-  return *result != testing::kRealCall;
-}
+struct Clipper;
 
 // The screen as the device sees it: the mode, the palette that colours it, the frames shown.
 struct ScreenState {
@@ -51,12 +32,8 @@ struct ScreenState {
   int width = 0, height = 0;  // the mode while set, else the desktop's
   Surface* primary = nullptr;
   PALETTEENTRY palette[256] = {};
-  int presents = 0;
-  long frameLimit = -1;  // QB_HOST_FRAMES: a headless run ends after this many presents
-  bool closeRequested = false;
 };
 ScreenState g_screen;
-std::function<void(int)> g_presentObserver;
 
 // Surfaces not asked to live in system memory share this much "video memory"; beyond it the
 // platform answers DDERR_OUTOFVIDEOMEMORY, as a card that is full does.
@@ -75,6 +52,16 @@ struct Palette final : IDirectDrawPalette {
   HRESULT SetEntries(DWORD flags, DWORD start, DWORD count, LPPALETTEENTRY source) override;
 };
 
+struct Clipper final : IDirectDrawClipper {
+  ULONG refs = 1;
+  HWND window = NULL;
+
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override;
+  ULONG Drop();  // a reference the stand-in itself held (a surface's)
+  HRESULT SetHWnd(DWORD flags, HWND window) override;
+};
+
 struct Surface final : IDirectDrawSurface {
   ULONG refs = 1;
   LONG width = 0, height = 0, pitch = 0;
@@ -85,6 +72,7 @@ struct Surface final : IDirectDrawSurface {
   Surface* back = nullptr;        // the front of a flip chain: its back buffer
   Surface* chainFront = nullptr;  // a back buffer: the front it goes with
   Palette* palette = nullptr;
+  Clipper* clipper = nullptr;
   bool keyed = false;
   DWORD keyLow = 0, keyHigh = 0;
   int locks = 0;
@@ -110,7 +98,7 @@ struct Surface final : IDirectDrawSurface {
   ULONG AddRef() override { return ++refs; }
   ULONG Release() override;
   HRESULT Blt(LPRECT destRect, IDirectDrawSurface* src, LPRECT srcRect, DWORD flags, LPDDBLTFX fx) override;
-  HRESULT BltPixels(LPRECT destRect, Surface* src, LPRECT srcRect, DWORD flags, LPDDBLTFX fx);
+  HRESULT BltPixels(LPRECT destRect, Surface* src, LPRECT srcRect, DWORD flags, LPDDBLTFX fx, const RECT* clip);
   HRESULT BltFast(DWORD x, DWORD y, IDirectDrawSurface* src, LPRECT srcRect, DWORD flags) override;
   HRESULT Flip(IDirectDrawSurface* target, DWORD flags) override;
   HRESULT GetAttachedSurface(LPDDSCAPS caps, IDirectDrawSurface** out) override;
@@ -120,6 +108,7 @@ struct Surface final : IDirectDrawSurface {
   HRESULT Unlock(LPVOID pixels) override;
   HRESULT SetColorKey(DWORD flags, LPDDCOLORKEY key) override;
   HRESULT SetPalette(IDirectDrawPalette* palette) override;
+  HRESULT SetClipper(IDirectDrawClipper* clipper) override;
 };
 
 struct Device final : IDirectDraw {
@@ -129,11 +118,12 @@ struct Device final : IDirectDraw {
   ULONG Release() override;
   HRESULT CreatePalette(DWORD flags, LPPALETTEENTRY entries, IDirectDrawPalette** out, IUnknown* outer) override;
   HRESULT CreateSurface(LPDDSURFACEDESC desc, IDirectDrawSurface** out, IUnknown* outer) override;
+  HRESULT CreateClipper(DWORD flags, IDirectDrawClipper** out, IUnknown* outer) override;
   HRESULT SetCooperativeLevel(HWND window, DWORD flags) override;
   HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bpp) override;
 };
 
-void NoteRelease(const char* what, ULONG left) { g_record.log.releases.push_back({what, left}); }
+void NoteRelease(const char* what, ULONG left) { DirectDrawRecord().releases.push_back({what, left}); }
 
 const char* SurfaceKind(const Surface* s) {
   if (s->primary) return "primary";
@@ -204,16 +194,6 @@ void ShowScreen(bool wait) {
   front->Close();
 }
 
-// One frame has been presented (a flip, or a blit onto the desktop's primary).
-void FramePresented() {
-  g_screen.presents++;
-  if (g_screen.frameLimit >= 0 && g_screen.presents >= g_screen.frameLimit && !g_screen.closeRequested) {
-    g_screen.closeRequested = true;
-    RequestScreenWindowClose();
-  }
-  if (g_presentObserver) g_presentObserver(g_screen.presents);
-}
-
 ULONG Palette::Release() {
   HRESULT injected;
   if (Injected(DDOp::Release, &injected)) return (ULONG)injected;
@@ -249,8 +229,31 @@ HRESULT Palette::SetEntries(DWORD flags, DWORD start, DWORD count, LPPALETTEENTR
   return DD_OK;
 }
 
+ULONG Clipper::Release() {
+  HRESULT injected;
+  if (Injected(DDOp::Release, &injected)) return (ULONG)injected;
+  if (refs == 0) return 0;
+  NoteRelease("clipper", refs - 1);
+  return Drop();
+}
+
+ULONG Clipper::Drop() {
+  ULONG left = --refs;
+  if (left == 0) delete this;
+  return left;
+}
+
+HRESULT Clipper::SetHWnd(DWORD flags, HWND handle) {
+  HRESULT r;
+  if (Injected(DDOp::SetHWnd, &r)) return r;
+  if (flags != 0 || !WindowExists(handle)) return DDERR_INVALIDPARAMS;
+  window = handle;
+  return DD_OK;
+}
+
 void DestroySurface(Surface* s) {
   if (s->palette) s->palette->Drop();
+  if (s->clipper) s->clipper->Drop();
   if (g_screen.primary == s) {
     g_screen.primary = nullptr;
     CopyScreenPalette(nullptr);
@@ -277,23 +280,38 @@ HRESULT Surface::Blt(LPRECT destRect, IDirectDrawSurface* srcInterface, LPRECT s
   if (Injected(DDOp::Blt, &r)) return r;
   // A copy onto the desktop's primary is the windowed present: it ends a frame whether or not it succeeds.
   bool present = !(flags & DDBLT_COLORFILL) && srcInterface && this == g_screen.primary && !back;
-  r = BltPixels(destRect, static_cast<Surface*>(srcInterface), srcRect, flags, fx);
+  // A clipper with a window keeps the drawing inside the window's client area on the screen (the
+  // stand-in's windows never overlap, so that is all of it that shows).
+  RECT clip;
+  bool clipped = clipper && clipper->window && ClientRectOnScreen(clipper->window, &clip);
+  r = BltPixels(destRect, static_cast<Surface*>(srcInterface), srcRect, flags, fx, clipped ? &clip : nullptr);
   if (r == DD_OK && this == g_screen.primary) ShowScreen(false);
   if (present) FramePresented();
   return r;
 }
 
-HRESULT Surface::BltPixels(LPRECT destRect, Surface* src, LPRECT srcRect, DWORD flags, LPDDBLTFX fx) {
+HRESULT Surface::BltPixels(LPRECT destRect, Surface* src, LPRECT srcRect, DWORD flags, LPDDBLTFX fx, const RECT* clip) {
   RECT dest = destRect ? *destRect : RECT{0, 0, width, height};
-  // No clipper is ever attached, so a destination that leaves the surface is refused, not clipped.
-  if (!Fits(dest)) return DDERR_INVALIDRECT;
+  // Without a clipper a destination that leaves the surface is refused; with one it is clipped to
+  // the clipper's area and the surface, and the part outside is left alone.
+  RECT visible = dest;
+  if (!clip) {
+    if (!Fits(dest)) return DDERR_INVALIDRECT;
+  } else {
+    if (dest.left >= dest.right || dest.top >= dest.bottom) return DDERR_INVALIDRECT;
+    LONG none = 0;
+    visible = {std::max({dest.left, clip->left, none}), std::max({dest.top, clip->top, none}),
+               std::min({dest.right, clip->right, width}), std::min({dest.bottom, clip->bottom, height})};
+  }
+  bool nothing = visible.left >= visible.right || visible.top >= visible.bottom;
 
   if (flags & DDBLT_COLORFILL) {
     if (!fx || fx->dwSize != sizeof(DDBLTFX)) return DDERR_INVALIDPARAMS;
     if (Busy()) return DDERR_SURFACEBUSY;
+    if (nothing) return DD_OK;
     Open();
-    for (LONG y = dest.top; y < dest.bottom; y++)
-      memset(pixels + (size_t)y * pitch + dest.left, (BYTE)fx->dwFillColor, (size_t)(dest.right - dest.left));
+    for (LONG y = visible.top; y < visible.bottom; y++)
+      memset(pixels + (size_t)y * pitch + visible.left, (BYTE)fx->dwFillColor, (size_t)(visible.right - visible.left));
     Close();
     return DD_OK;
   }
@@ -302,22 +320,26 @@ HRESULT Surface::BltPixels(LPRECT destRect, Surface* src, LPRECT srcRect, DWORD 
   RECT from = srcRect ? *srcRect : RECT{0, 0, src->width, src->height};
   if (!src->Fits(from)) return DDERR_INVALIDRECT;
   if (Busy() || src->Busy()) return DDERR_SURFACEBUSY;
+  if (nothing) return DD_OK;
   bool keyed = (flags & DDBLT_KEYSRC) && src->keyed;
   LONG dw = dest.right - dest.left, dh = dest.bottom - dest.top;
   LONG sw = from.right - from.left, sh = from.bottom - from.top;
+  // The rows and columns of the destination drawn, counted from its corner.
+  LONG firstRow = visible.top - dest.top, rows = visible.bottom - visible.top;
+  LONG firstColumn = visible.left - dest.left, lastColumn = visible.right - dest.left;
   Open();
   src->Open();
   // Scaled by picking the nearest source pixel; a copy onto itself takes rows in a safe order.
   bool upwards = src == this && dest.top > from.top;
-  for (LONG i = 0; i < dh; i++) {
-    LONG y = upwards ? dh - 1 - i : i;
+  for (LONG i = 0; i < rows; i++) {
+    LONG y = firstRow + (upwards ? rows - 1 - i : i);
     const BYTE* in = src->pixels + (size_t)(from.top + (LONG)((int64_t)y * sh / dh)) * src->pitch + from.left;
     BYTE* out = pixels + (size_t)(dest.top + y) * pitch + dest.left;
     if (sw == dw && !keyed) {
-      memmove(out, in, (size_t)dw);
+      memmove(out + firstColumn, in + firstColumn, (size_t)(lastColumn - firstColumn));
       continue;
     }
-    for (LONG x = 0; x < dw; x++) {
+    for (LONG x = firstColumn; x < lastColumn; x++) {
       BYTE v = in[(int64_t)x * sw / dw];
       if (keyed && v >= src->keyLow && v <= src->keyHigh) continue;
       out[x] = v;
@@ -398,7 +420,8 @@ HRESULT Surface::GetDC(HDC* out) {
   dc.pitch = pitch;
   dc.width = width;
   dc.height = height;
-  dc.palette = g_screen.palette;  // text colours map onto the display's palette
+  // Text colours map onto the surface's own palette, else the display's.
+  dc.palette = palette ? palette->entries : g_screen.palette;
   dcOut = true;
   Open();
   *out = ToHandle(&dc);
@@ -480,6 +503,16 @@ HRESULT Surface::SetPalette(IDirectDrawPalette* paletteInterface) {
   return DD_OK;
 }
 
+HRESULT Surface::SetClipper(IDirectDrawClipper* clipperInterface) {
+  HRESULT r;
+  if (Injected(DDOp::SetClipper, &r)) return r;
+  Clipper* c = static_cast<Clipper*>(clipperInterface);
+  if (c) c->refs++;
+  if (clipper) clipper->Drop();
+  clipper = c;
+  return DD_OK;
+}
+
 ULONG Device::Release() {
   HRESULT injected;
   if (Injected(DDOp::Release, &injected)) return (ULONG)injected;
@@ -516,13 +549,18 @@ HRESULT Device::CreatePalette(DWORD flags, LPPALETTEENTRY entries, IDirectDrawPa
 
 HRESULT Device::CreateSurface(LPDDSURFACEDESC desc, IDirectDrawSurface** out, IUnknown* outer) {
   HRESULT r;
-  if (desc) g_record.log.surfaceDescs.push_back(*desc);
+  if (desc) DirectDrawRecord().surfaceDescs.push_back(*desc);
   if (Injected(DDOp::CreateSurface, &r)) return r;
   if (outer) return CLASS_E_NOAGGREGATION;
   if (!desc || !out || desc->dwSize != sizeof(DDSURFACEDESC) || !(desc->dwFlags & DDSD_CAPS))
     return DDERR_INVALIDPARAMS;
   *out = NULL;
   DWORD caps = desc->ddsCaps.dwCaps;
+  // Every surface here is one byte a palette index: that is the one format that can be asked for.
+  const DDPIXELFORMAT& format = desc->ddpfPixelFormat;
+  if ((desc->dwFlags & DDSD_PIXELFORMAT) &&
+      (format.dwSize != sizeof format || !(format.dwFlags & DDPF_PALETTEINDEXED8) || format.dwRGBBitCount != 8))
+    return DDERR_INVALIDPIXELFORMAT;
 
   if (caps & DDSCAPS_PRIMARYSURFACE) {
     if (g_screen.primary) return DDERR_PRIMARYSURFACEALREADYEXISTS;
@@ -563,10 +601,19 @@ HRESULT Device::CreateSurface(LPDDSURFACEDESC desc, IDirectDrawSurface** out, IU
   return DD_OK;
 }
 
+HRESULT Device::CreateClipper(DWORD flags, IDirectDrawClipper** out, IUnknown* outer) {
+  HRESULT r;
+  if (Injected(DDOp::CreateClipper, &r)) return r;
+  if (outer) return CLASS_E_NOAGGREGATION;
+  if (!out || flags != 0) return DDERR_INVALIDPARAMS;
+  *out = new (std::nothrow) Clipper;
+  return *out ? DD_OK : DDERR_OUTOFMEMORY;
+}
+
 HRESULT Device::SetCooperativeLevel(HWND window, DWORD flags) {
   HRESULT r;
-  g_record.log.cooperativeFlags = flags;
-  g_record.log.cooperativeWindow = window;
+  DirectDrawRecord().cooperativeFlags = flags;
+  DirectDrawRecord().cooperativeWindow = window;
   if (Injected(DDOp::SetCooperativeLevel, &r)) return r;
   bool exclusive = (flags & DDSCL_EXCLUSIVE) != 0;
   bool fullScreen = (flags & DDSCL_FULLSCREEN) != 0;
@@ -580,10 +627,10 @@ HRESULT Device::SetCooperativeLevel(HWND window, DWORD flags) {
 
 HRESULT Device::SetDisplayMode(DWORD width, DWORD height, DWORD bpp) {
   HRESULT r;
-  g_record.log.modeSet = true;
-  g_record.log.mode[0] = width;
-  g_record.log.mode[1] = height;
-  g_record.log.mode[2] = bpp;
+  DirectDrawRecord().modeSet = true;
+  DirectDrawRecord().mode[0] = width;
+  DirectDrawRecord().mode[1] = height;
+  DirectDrawRecord().mode[2] = bpp;
   if (Injected(DDOp::SetDisplayMode, &r)) return r;
   if (!g_screen.exclusive) return DDERR_NOEXCLUSIVEMODE;
   // The host screen has palette colour only.
@@ -597,12 +644,37 @@ HRESULT Device::SetDisplayMode(DWORD width, DWORD height, DWORD bpp) {
 }
 
 }  // namespace
+
+bool PaintDesktop(const RECT& area, const BYTE* source, LONG pitch, const PALETTEENTRY* colours) {
+  Surface* desktop = g_screen.primary;
+  if (!desktop || desktop->back || desktop->Busy()) return false;
+  // Each of the source's colours as the desktop's nearest index; the same colours, the same indices.
+  BYTE map[256];
+  bool same = !colours || memcmp(colours, g_screen.palette, sizeof g_screen.palette) == 0;
+  for (int i = 0; i < 256; i++)
+    map[i] =
+        same ? (BYTE)i : NearestIndex(g_screen.palette, RGB(colours[i].peRed, colours[i].peGreen, colours[i].peBlue));
+  LONG none = 0;
+  LONG left = std::max(area.left, none), top = std::max(area.top, none);
+  LONG right = std::min(area.right, desktop->width), bottom = std::min(area.bottom, desktop->height);
+  desktop->Open();
+  for (LONG y = top; y < bottom; y++) {
+    const BYTE* in = source + (size_t)(y - area.top) * pitch + (left - area.left);
+    BYTE* out = desktop->pixels + (size_t)y * desktop->pitch;
+    for (LONG x = left; x < right; x++) out[x] = map[*in++];
+  }
+  desktop->Close();
+  ShowScreen(false);
+  FramePresented();
+  return true;
+}
+
 }  // namespace host
 
 HRESULT WINAPI DirectDrawCreate(GUID* driver, LPDIRECTDRAW* out, IUnknown* outer) {
   using namespace host;
   HRESULT r;
-  g_record.log.driver = (uintptr_t)driver;
+  DirectDrawRecord().driver = (uintptr_t)driver;
   if (Injected(DDOp::DirectDrawCreate, &r)) {
     if (out) *out = NULL;
     return r;
@@ -615,10 +687,6 @@ HRESULT WINAPI DirectDrawCreate(GUID* driver, LPDIRECTDRAW* out, IUnknown* outer
     return DDERR_INVALIDDIRECTDRAWGUID;
   // Without a screen there is no display to draw on.
   if (!GetScreen()) return DDERR_NODIRECTDRAWHW;
-  if (g_screen.frameLimit < 0) {
-    const char* frames = getenv("QB_HOST_FRAMES");
-    if (frames && *frames) g_screen.frameLimit = atol(frames);
-  }
   Device* device = new (std::nothrow) Device;
   if (!device) return DDERR_OUTOFMEMORY;
   *out = device;
@@ -626,24 +694,5 @@ HRESULT WINAPI DirectDrawCreate(GUID* driver, LPDIRECTDRAW* out, IUnknown* outer
 }
 
 namespace host::testing {
-
-void InjectResults(DDOp op, const std::vector<HRESULT>& results) {
-  for (HRESULT r : results) g_record.injected[(int)op].push_back(r);
-}
-int CallCount(DDOp op) { return g_record.calls[(int)op]; }
-const DirectDrawLog& DirectDrawCalls() { return g_record.log; }
-void ResetDirectDraw() {
-  for (auto& q : g_record.injected) q.clear();
-  for (int& c : g_record.calls) c = 0;
-  g_record.log = DirectDrawLog();
-}
-int PresentedFrames() { return g_screen.presents; }
 const PALETTEENTRY* ScreenPalette() { return g_screen.palette; }
-void SetPresentObserver(std::function<void(int frame)> observer) { g_presentObserver = std::move(observer); }
-void SetFrameLimit(long frames) {
-  g_screen.frameLimit = frames;
-  g_screen.presents = 0;
-  g_screen.closeRequested = false;
-}
-
 }  // namespace host::testing

@@ -66,6 +66,17 @@ struct IDirectDrawPalette {
 };
 typedef IDirectDrawPalette* LPDIRECTDRAWPALETTE;
 
+// Clips what is drawn on a surface to a window's visible client area.
+struct IDirectDrawClipper {
+  virtual ULONG AddRef() = 0;
+  virtual ULONG Release() = 0;
+  virtual HRESULT SetHWnd(DWORD flags, HWND window) = 0;
+
+ protected:
+  ~IDirectDrawClipper() = default;
+};
+typedef IDirectDrawClipper* LPDIRECTDRAWCLIPPER;
+
 struct IDirectDrawSurface {
   virtual ULONG AddRef() = 0;
   virtual ULONG Release() = 0;
@@ -79,6 +90,7 @@ struct IDirectDrawSurface {
   virtual HRESULT Unlock(LPVOID pixels) = 0;
   virtual HRESULT SetColorKey(DWORD flags, LPDDCOLORKEY key) = 0;
   virtual HRESULT SetPalette(IDirectDrawPalette* palette) = 0;
+  virtual HRESULT SetClipper(IDirectDrawClipper* clipper) = 0;
 
  protected:
   ~IDirectDrawSurface() = default;
@@ -88,9 +100,9 @@ typedef IDirectDrawSurface* LPDIRECTDRAWSURFACE;
 struct IDirectDraw {
   virtual ULONG AddRef() = 0;
   virtual ULONG Release() = 0;
-  virtual HRESULT CreatePalette(DWORD flags, LPPALETTEENTRY entries, IDirectDrawPalette** out,
-                                IUnknown* outer) = 0;
+  virtual HRESULT CreatePalette(DWORD flags, LPPALETTEENTRY entries, IDirectDrawPalette** out, IUnknown* outer) = 0;
   virtual HRESULT CreateSurface(LPDDSURFACEDESC desc, IDirectDrawSurface** out, IUnknown* outer) = 0;
+  virtual HRESULT CreateClipper(DWORD flags, IDirectDrawClipper** out, IUnknown* outer) = 0;
   virtual HRESULT SetCooperativeLevel(HWND window, DWORD flags) = 0;
   virtual HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bpp) = 0;
 
@@ -112,6 +124,7 @@ constexpr HRESULT DDERR_UNSUPPORTED = E_NOTIMPL;
 constexpr HRESULT DDERR_INVALIDMODE = (HRESULT)0x88760078u;
 constexpr HRESULT DDERR_INVALIDOBJECT = (HRESULT)0x88760082u;
 constexpr HRESULT DDERR_INVALIDRECT = (HRESULT)0x88760096u;
+constexpr HRESULT DDERR_INVALIDPIXELFORMAT = (HRESULT)0x88760091u;
 constexpr HRESULT DDERR_NOEXCLUSIVEMODE = (HRESULT)0x887600E1u;
 constexpr HRESULT DDERR_OUTOFVIDEOMEMORY = (HRESULT)0x8876017Cu;
 constexpr HRESULT DDERR_SURFACEBUSY = (HRESULT)0x887601AEu;
@@ -136,6 +149,9 @@ constexpr DWORD DDSD_PITCH = 0x00000008;
 constexpr DWORD DDSD_BACKBUFFERCOUNT = 0x00000020;
 constexpr DWORD DDSD_LPSURFACE = 0x00000800;
 constexpr DWORD DDSD_PIXELFORMAT = 0x00001000;
+
+constexpr DWORD DDPF_PALETTEINDEXED8 = 0x00000020;
+constexpr DWORD DDPF_RGB = 0x00000040;
 
 constexpr DWORD DDSCAPS_BACKBUFFER = 0x00000004;
 constexpr DWORD DDSCAPS_COMPLEX = 0x00000008;

@@ -4,6 +4,7 @@
 
 #include "platform/host/box.h"
 #include "platform/host/dialog_template.h"
+#include "platform/host/host.h"
 #include "platform/host/resources.h"
 
 namespace host {
@@ -60,8 +61,16 @@ struct Reader {
 struct ActiveDialog {
   bool ended = false;
   INT_PTR result = 0;
+  DLGPROC proc = nullptr;
+  const Box* box = nullptr;
 };
 std::vector<ActiveDialog*> g_dialogs;
+
+ActiveDialog* FindDialog(HWND handle) {
+  for (ActiveDialog* active : g_dialogs)
+    if ((HWND)(void*)active == handle) return active;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -111,6 +120,17 @@ bool ReadDialogTemplate(const BYTE* data, size_t size, DialogTemplate* out) {
   return !r.failed;
 }
 
+// The dialog procedure first; what it leaves, the dialog manager's own handling (here the focus
+// requests of WM_NEXTDLGCTL: lParam non-zero, wParam the control; else the next or previous tab stop).
+bool SendToDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  ActiveDialog* active = FindDialog(dialog);
+  if (!active) return false;
+  *result = 0;
+  if (active->proc(dialog, message, wParam, lParam)) return true;
+  if (message == WM_NEXTDLGCTL) NextBoxControl(*active->box, wParam, LOWORD(lParam) != 0);
+  return true;
+}
+
 }  // namespace host
 
 INT_PTR WINAPI DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND, DLGPROC proc, LPARAM param) {
@@ -128,6 +148,7 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND, DLGPROC pro
                                          dialog.face.empty() ? "MS Sans Serif" : dialog.face.c_str());
   host::Box box;
   box.caption = dialog.caption;
+  box.dialog = true;
   // With no owner the dialog stands where its template puts it, from the screen's top-left corner.
   box.centredOnScreen = false;
   box.baseUnitX = font.baseUnitX;
@@ -159,6 +180,8 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND, DLGPROC pro
   }
 
   host::ActiveDialog active;
+  active.proc = proc;
+  active.box = &box;
   host::g_dialogs.push_back(&active);
   HWND handle = (HWND)(void*)&active;
   HWND firstFocus = nullptr;
@@ -181,12 +204,14 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND, DLGPROC pro
 }
 
 BOOL WINAPI EndDialog(HWND dialog, INT_PTR result) {
-  for (host::ActiveDialog* active : host::g_dialogs) {
-    if ((HWND)(void*)active == dialog) {
-      active->ended = true;
-      active->result = result;
-      return TRUE;
-    }
-  }
-  return FALSE;
+  host::ActiveDialog* active = host::FindDialog(dialog);
+  if (!active) return FALSE;
+  active->ended = true;
+  active->result = result;
+  return TRUE;
+}
+
+HWND WINAPI GetDlgItem(HWND dialog, int id) {
+  host::ActiveDialog* active = host::FindDialog(dialog);
+  return active ? host::BoxControlHandle(*active->box, id) : NULL;
 }

@@ -1,12 +1,17 @@
-// Host program entry: forms the command line as Windows does and calls WinMain.
+// Host program entry: forms the command line as Windows does, calls WinMain and gives the screen back.
+#include "platform/host/display_mode.h"
 #include "platform/host/host.h"
+#include "platform/host/screen.h"
 #include "platform/win32.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR arguments, int show);
 
 int main(int argc, char** argv) {
+  host::InstallTerminationHandler();
   host::SetProcessCommandLine(argc, argv);
   LPSTR arguments = const_cast<LPSTR>(host::ArgumentText(GetCommandLineA()));
   static int moduleAnchor;
-  return WinMain((HINSTANCE)&moduleAnchor, NULL, arguments, SW_SHOWNORMAL);
+  int code = WinMain((HINSTANCE)&moduleAnchor, NULL, arguments, SW_SHOWNORMAL);
+  host::ReleaseScreen();
+  return code;
 }

@@ -3,6 +3,8 @@
 
 #include "platform/host/dc.h"
 #include "platform/host/gdi_font.h"
+#include "platform/host/host.h"
+#include "platform/host/screen.h"
 
 namespace host {
 namespace {
@@ -47,28 +49,9 @@ Brush* StockBlackBrush() {
   return brush;
 }
 
-// The palette index nearest to a colour (squared distance in RGB); among equal distances the lowest
-// index wins. Without a palette the context stands for the screen's system palette, black at 0 and
-// white at 255.
-BYTE NearestIndex(const PALETTEENTRY* palette, COLORREF color) {
-  int r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
-  if (!palette) return (r | g | b) ? 255 : 0;
-  int best = 0;
-  long bestDistance = -1;
-  for (int i = 0; i < 256; i++) {
-    long dr = palette[i].peRed - r, dg = palette[i].peGreen - g, db = palette[i].peBlue - b;
-    long distance = dr * dr + dg * dg + db * db;
-    if (bestDistance < 0 || distance < bestDistance) {
-      bestDistance = distance;
-      best = i;
-    }
-  }
-  return static_cast<BYTE>(best);
-}
-
-long long TextWidth(const Font* font, const BYTE* text, int length) {
+long long TextWidth(Font* font, const BYTE* text, int length) {
   long long width = 0;
-  for (int i = 0; i < length; i++) width += font->glyphs[text[i]].advance;
+  for (int i = 0; i < length; i++) width += GlyphOf(font, text[i]).advance;
   return width;
 }
 
@@ -121,6 +104,25 @@ void DrawGlyph(DeviceContext* dc, const Font* font, const Glyph& g, long long x,
 
 }  // namespace
 
+// The palette index nearest to a colour (squared distance in RGB); among equal distances the lowest
+// index wins. Without a palette the context stands for the screen's system palette, black at 0 and
+// white at 255.
+BYTE NearestIndex(const PALETTEENTRY* palette, COLORREF color) {
+  int r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
+  if (!palette) return (r | g | b) ? 255 : 0;
+  int best = 0;
+  long bestDistance = -1;
+  for (int i = 0; i < 256; i++) {
+    long dr = palette[i].peRed - r, dg = palette[i].peGreen - g, db = palette[i].peBlue - b;
+    long distance = dr * dr + dg * dg + db * db;
+    if (bestDistance < 0 || distance < bestDistance) {
+      bestDistance = distance;
+      best = i;
+    }
+  }
+  return static_cast<BYTE>(best);
+}
+
 GdiObject* LookUpObject(const void* handle) {
   if (!handle) return nullptr;
   for (GdiObject* object : LiveObjects()) {
@@ -141,6 +143,33 @@ using host::DeviceContext;
 using host::Font;
 using host::GdiKind;
 using host::GdiObject;
+
+// A copy of width x height pixels from the source context at (sx, sy) to the destination at (x, y),
+// clipped to both. Only a window's context is drawn onto (the windowed present, which shows on the
+// desktop); SRCCOPY is the one operation.
+BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
+  DeviceContext* to = host::FromHandle(dest);
+  DeviceContext* from = host::FromHandle(source);
+  if (!to || !from || !from->pixels || !to->window || rop != SRCCOPY || width < 0 || height < 0) return FALSE;
+  long long firstColumn = std::max({0LL, -(long long)x, -(long long)sx});
+  long long lastColumn = std::min({(long long)width, (long long)from->width - sx, (long long)to->width - x});
+  long long firstRow = std::max({0LL, -(long long)y, -(long long)sy});
+  long long lastRow = std::min({(long long)height, (long long)from->height - sy, (long long)to->height - y});
+  if (firstColumn >= lastColumn || firstRow >= lastRow) return TRUE;
+  RECT client;
+  if (!host::ClientRectOnScreen(to->window, &client)) return FALSE;
+  RECT area = {(LONG)(client.left + x + firstColumn), (LONG)(client.top + y + firstRow),
+               (LONG)(client.left + x + lastColumn), (LONG)(client.top + y + lastRow)};
+  const BYTE* pixels = from->pixels + (size_t)(sy + firstRow) * from->pitch + (size_t)(sx + firstColumn);
+  return host::PaintDesktop(area, pixels, from->pitch, from->palette) ? TRUE : FALSE;
+}
+
+// Only the refresh rate is asked for: the screen's, 0 when it is not known or there is no screen.
+int WINAPI GetDeviceCaps(HDC, int index) {
+  if (index != VREFRESH) return 0;
+  host::Screen* screen = host::GetScreen();
+  return screen ? screen->RefreshRate() : 0;
+}
 
 HGDIOBJ WINAPI GetStockObject(int object) {
   // The default font of every context is made with the first stock object (the saver window's brush
@@ -241,7 +270,7 @@ BOOL WINAPI TextOutA(HDC handle, int x, int y, LPCSTR text, int length) {
   for (int i = 0; i < length; i++) {
     // Past the right edge nothing more can show, not even an overhang to the left.
     if (pen + font->minLeft >= dc->width) break;
-    const host::Glyph& g = font->glyphs[bytes[i]];
+    const host::Glyph& g = host::GlyphOf(font, bytes[i]);
     long long gx = pen + g.left;
     if (g.width > 0 && gx + g.width > 0) host::DrawGlyph(dc, font, g, gx, baseline - g.top, top, bottom, index);
     pen += g.advance;

@@ -1,6 +1,6 @@
-// Host stand-in for GDI fonts: face names to installed families (fontconfig), GDI's cell size, cached
-// monochrome glyphs (FreeType).
-#include <fontconfig/fontconfig.h>
+// Host stand-in for GDI fonts: face names to font families (whose files the font finder gives: fontconfig,
+// or the web page's own), GDI's cell size, monochrome glyphs hinted and cached as they are first used
+// (FreeType).
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_DRIVER_H
@@ -8,18 +8,78 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_OUTLINE_H
 #include FT_BITMAP_H
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "platform/host/gdi_font.h"
 
 namespace host {
+
+// FreeType's memory for one font: one block set aside when the font is realised and handed out in
+// order, so that hinting a glyph later, in a frame, takes nothing from the heap. A freed block is
+// given back only when it was the last one handed out; past the end of the block the heap serves.
+struct Arena {
+  uint8_t* base = nullptr;
+  size_t size = 0, used = 0, last = 0;
+
+  bool Holds(const void* block) const { return block >= base && block < base + size; }
+  void* Take(size_t bytes) {
+    bytes = (bytes + 15) & ~(size_t)15;
+    if (size - used < bytes) return malloc(bytes);
+    last = used;
+    used += bytes;
+    return base + last;
+  }
+  void Give(void* block) {
+    if (!Holds(block))
+      free(block);
+    else if (block == base + last)
+      used = last;
+  }
+  void* Resize(void* block, size_t from, size_t to) {
+    if (!Holds(block)) return realloc(block, to);
+    size_t rounded = (to + 15) & ~(size_t)15;
+    if (block == base + last && size - last >= rounded) {
+      used = last + rounded;
+      return block;
+    }
+    void* moved = Take(to);
+    if (moved) memcpy(moved, block, std::min(from, to));
+    return moved;
+  }
+};
+
+// A realised font's FreeType side: its own library working in the arena, the face over the mapped
+// font file, and room for one glyph's bitmap.
+struct FontFace {
+  Arena arena;
+  FT_MemoryRec_ memory = {};
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  void* file = MAP_FAILED;
+  size_t fileSize = 0;
+  std::vector<uint8_t> scratch;
+  ~FontFace() {
+    if (face) FT_Done_Face(face);
+    if (library) FT_Done_Library(library);
+    if (file != MAP_FAILED) munmap(file, fileSize);
+    free(arena.base);
+  }
+};
+
 namespace {
 
-// Windows face names and the installed families that stand for them, best first. The families are
-// named explicitly because fontconfig's answer for a bare Windows name changes as font packages come and
-// go; the last entry of each list is a generic name whose answer is taken whatever family it is.
+// Windows face names and the families that stand for them, best first. The families are named
+// explicitly because fontconfig's answer for a bare Windows name changes as font packages come and go;
+// the last entry of each list is a generic name whose answer is taken whatever family it is.
 struct FaceEntry {
   const char* face;
   const char* families[4];
@@ -45,74 +105,7 @@ constexpr int kMaxCellHeight = 400;
 // GDI's size when the height is 0.
 constexpr int kDefaultCellHeight = 16;
 
-FT_Library g_library = nullptr;
-bool g_libraryTried = false;
-
-FT_Library Library() {
-  if (!g_libraryTried) {
-    g_libraryTried = true;
-    if (FT_Init_FreeType(&g_library) != 0) {
-      g_library = nullptr;
-    } else {
-      // Pinned here, after FreeType has read FREETYPE_PROPERTIES, so that the environment cannot change
-      // the hinted advances and with them every text measurement.
-      FT_UInt version = TT_INTERPRETER_VERSION_40;
-      FT_Property_Set(g_library, "truetype", "interpreter-version", &version);
-    }
-  }
-  return g_library;
-}
-
-// The stand-in's own fontconfig configuration (the system's files and fonts), released at exit.
-FcConfig* Config() {
-  static struct Holder {
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    ~Holder() {
-      if (config) FcConfigDestroy(config);
-    }
-  } holder;
-  return holder.config;
-}
-
-bool FamilyMatches(FcPattern* match, const char* wanted) {
-  FcChar8* name = nullptr;
-  for (int n = 0; FcPatternGetString(match, FC_FAMILY, n, &name) == FcResultMatch; n++) {
-    if (strcasecmp(reinterpret_cast<const char*>(name), wanted) == 0) return true;
-  }
-  return false;
-}
-
-// The file of the installed family nearest to weight and slant; with acceptAny, whatever fontconfig
-// answers for the name, else only a file of that very family.
-bool MatchFamily(const char* family, bool bold, bool italic, bool acceptAny, Font* font) {
-  FcPattern* pattern = FcPatternCreate();
-  if (!pattern) return false;
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_NORMAL);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(Config(), pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(Config(), pattern, &result);
-  FcPatternDestroy(pattern);
-  if (!match) return false;
-  bool found = false;
-  FcChar8* file = nullptr;
-  FcChar8* name = nullptr;
-  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && (acceptAny || FamilyMatches(match, family))) {
-    font->file = reinterpret_cast<const char*>(file);
-    font->family =
-        FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch ? reinterpret_cast<const char*>(name) : family;
-    found = true;
-  }
-  FcPatternDestroy(match);
-  return found;
-}
-
 bool FindFile(Font* font) {
-  if (!Config()) return false;
   bool bold = font->weight >= 600;  // FW_SEMIBOLD and above take the bold file, as GDI does
   const FaceEntry* entry = nullptr;
   for (const FaceEntry& e : kFaces) {
@@ -163,73 +156,120 @@ bool SizeFace(FT_Face face, Font* font) {
   return true;
 }
 
-// The hinted outline scan-converted in monochrome over its whole pixel box, rounded outwards. (FreeType's
-// own monochrome rendering rounds the box to the nearest pixel and so trims the drop-out pixels that GDI
-// keeps at a glyph's edges.) Glyphs without an outline are rendered by FreeType as they come.
-bool RenderMono(FT_Library library, FT_GlyphSlot slot, std::vector<uint8_t>* scratch, FT_Bitmap* bitmap, int* left,
-                int* top) {
-  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) {
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0 || slot->bitmap.pixel_mode != FT_PIXEL_MODE_MONO) {
-      return false;
-    }
-    *bitmap = slot->bitmap;
-    *left = slot->bitmap_left;
-    *top = slot->bitmap_top;
-    return true;
+// Enough for the face, its size, the hinting and the largest glyphs of the fonts the system uses;
+// anything beyond comes from the heap.
+constexpr size_t kArenaSize = 1u << 20;
+
+void* ArenaTake(FT_Memory memory, long bytes) { return static_cast<Arena*>(memory->user)->Take((size_t)bytes); }
+void ArenaGive(FT_Memory memory, void* block) { static_cast<Arena*>(memory->user)->Give(block); }
+void* ArenaResize(FT_Memory memory, long from, long to, void* block) {
+  return static_cast<Arena*>(memory->user)->Resize(block, (size_t)from, (size_t)to);
+}
+
+// A FreeType library of the font's own, in its arena.
+bool StartLibrary(FontFace* f) {
+  f->arena.base = static_cast<uint8_t*>(malloc(kArenaSize));
+  if (!f->arena.base) return false;
+  f->arena.size = kArenaSize;
+  f->memory = {&f->arena, ArenaTake, ArenaGive, ArenaResize};
+  if (FT_New_Library(&f->memory, &f->library) != 0) return false;
+  FT_Add_Default_Modules(f->library);
+  FT_Set_Default_Properties(f->library);
+  // Pinned here, after FreeType has read FREETYPE_PROPERTIES, so that the environment cannot change
+  // the hinted advances and with them every text measurement.
+  FT_UInt version = TT_INTERPRETER_VERSION_40;
+  FT_Property_Set(f->library, "truetype", "interpreter-version", &version);
+  return true;
+}
+
+// The font file mapped into memory, so that loading a glyph later reads no file.
+bool OpenFace(FontFace* f, const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  if (fstat(fd, &info) == 0 && info.st_size > 0) {
+    f->fileSize = (size_t)info.st_size;
+    f->file = mmap(nullptr, f->fileSize, PROT_READ, MAP_PRIVATE, fd, 0);
   }
+  close(fd);
+  return f->file != MAP_FAILED &&
+         FT_New_Memory_Face(f->library, static_cast<const FT_Byte*>(f->file), (FT_Long)f->fileSize, 0, &f->face) == 0;
+}
+
+// Sets aside a mask of width x rows for the glyph, within the room reserved at realisation.
+void PlaceMask(Font* font, Glyph& g, int width, int rows) {
+  g.width = width;
+  g.rows = rows;
+  g.stride = (g.width + 7) & ~7;
+  g.offset = font->masks.size();
+  font->masks.resize(g.offset + static_cast<size_t>(g.stride) * g.rows, 0x00);
+}
+
+// Turns a monochrome bitmap into the glyph's mask.
+void CopyMask(const uint8_t* bits, int pitch, Font* font, const Glyph& g) {
+  for (int r = 0; r < g.rows; r++) {
+    const uint8_t* in = bits + static_cast<ptrdiff_t>(r) * pitch;
+    uint8_t* out = font->masks.data() + g.offset + static_cast<size_t>(r) * g.stride;
+    for (int c = 0; c < g.width; c++) out[c] = (in[c >> 3] & (0x80 >> (c & 7))) ? 0xFF : 0x00;
+  }
+}
+
+// Loads, hints and renders in monochrome the glyph of one byte value.
+void LoadGlyph(Font* font, uint8_t byte, Glyph& g) {
+  FontFace* f = font->realisation;
+  FT_UInt index = FT_Get_Char_Index(f->face, UnicodeOfWindows1252(byte));
+  // No kerning and no ligatures: every byte is its own glyph, placed by its own advance.
+  if (FT_Load_Glyph(f->face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) != 0) return;
+  FT_GlyphSlot slot = f->face->glyph;
+  g.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) {
+    // A glyph of a bitmap strike is taken as FreeType renders it.
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0 || slot->bitmap.pixel_mode != FT_PIXEL_MODE_MONO ||
+        slot->bitmap.width == 0 || slot->bitmap.rows == 0)
+      return;
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
+    PlaceMask(font, g, static_cast<int>(slot->bitmap.width), static_cast<int>(slot->bitmap.rows));
+    CopyMask(slot->bitmap.buffer, slot->bitmap.pitch, font, g);
+    return;
+  }
+  // The hinted outline scan-converted in monochrome over its whole pixel box, rounded outwards.
+  // (FreeType's own monochrome rendering rounds the box to the nearest pixel and so trims the
+  // drop-out pixels that GDI keeps at a glyph's edges.)
   FT_BBox box;
   FT_Outline_Get_CBox(&slot->outline, &box);
   FT_Pos x0 = box.xMin & -64, y0 = box.yMin & -64;
   FT_Pos x1 = (box.xMax + 63) & -64, y1 = (box.yMax + 63) & -64;
-  if (x1 <= x0 || y1 <= y0) return false;
+  if (x1 <= x0 || y1 <= y0) return;
   FT_Outline_Translate(&slot->outline, -x0, -y0);
-  FT_Bitmap_Init(bitmap);
-  bitmap->width = static_cast<unsigned>((x1 - x0) >> 6);
-  bitmap->rows = static_cast<unsigned>((y1 - y0) >> 6);
-  bitmap->pitch = static_cast<int>((bitmap->width + 7) / 8);
-  bitmap->pixel_mode = FT_PIXEL_MODE_MONO;
-  bitmap->num_grays = 2;
-  scratch->assign(static_cast<size_t>(bitmap->pitch) * bitmap->rows, 0);
-  bitmap->buffer = scratch->data();
-  if (FT_Outline_Get_Bitmap(library, &slot->outline, bitmap) != 0) return false;
-  *left = static_cast<int>(x0 >> 6);
-  *top = static_cast<int>(y1 >> 6);
-  return true;
+  g.left = static_cast<int32_t>(x0 >> 6);
+  g.top = static_cast<int32_t>(y1 >> 6);
+  PlaceMask(font, g, static_cast<int>((x1 - x0) >> 6), static_cast<int>((y1 - y0) >> 6));
+  FT_Bitmap bitmap;
+  FT_Bitmap_Init(&bitmap);
+  bitmap.width = static_cast<unsigned>(g.width);
+  bitmap.rows = static_cast<unsigned>(g.rows);
+  bitmap.pitch = (g.width + 7) / 8;
+  bitmap.pixel_mode = FT_PIXEL_MODE_MONO;
+  bitmap.num_grays = 2;
+  size_t bytes = static_cast<size_t>(bitmap.pitch) * g.rows;
+  if (f->scratch.size() < bytes) f->scratch.resize(bytes);
+  memset(f->scratch.data(), 0, bytes);
+  bitmap.buffer = f->scratch.data();
+  if (FT_Outline_Get_Bitmap(f->library, &slot->outline, &bitmap) == 0) CopyMask(bitmap.buffer, bitmap.pitch, font, g);
 }
 
-// Loads, hints and renders in monochrome the glyph of every byte value, and keeps the bitmaps.
-void CacheGlyphs(FT_Library library, FT_Face face, Font* font) {
-  font->masks.clear();
-  font->minLeft = 0;
-  std::vector<uint8_t> scratch;
-  for (int byte = 0; byte < 256; byte++) {
-    Glyph& g = font->glyphs[byte];
-    g = Glyph();
-    FT_UInt index = FT_Get_Char_Index(face, UnicodeOfWindows1252(static_cast<uint8_t>(byte)));
-    // No kerning and no ligatures: every byte is its own glyph, placed by its own advance.
-    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) != 0) continue;
-    FT_GlyphSlot slot = face->glyph;
-    g.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
-    FT_Bitmap bitmap;
-    int left = 0, top = 0;
-    if (!RenderMono(library, slot, &scratch, &bitmap, &left, &top) || bitmap.width == 0 || bitmap.rows == 0) {
-      continue;
-    }
-    g.left = left;
-    g.top = top;
-    g.width = static_cast<int32_t>(bitmap.width);
-    g.rows = static_cast<int32_t>(bitmap.rows);
-    g.stride = (g.width + 7) & ~7;
-    g.offset = font->masks.size();
-    font->masks.resize(g.offset + static_cast<size_t>(g.stride) * g.rows, 0x00);
-    for (int r = 0; r < g.rows; r++) {
-      const uint8_t* in = bitmap.buffer + static_cast<ptrdiff_t>(r) * bitmap.pitch;
-      uint8_t* out = font->masks.data() + g.offset + static_cast<size_t>(r) * g.stride;
-      for (int c = 0; c < g.width; c++) out[c] = (in[c >> 3] & (0x80 >> (c & 7))) ? 0xFF : 0x00;
-    }
-    font->minLeft = std::min(font->minLeft, g.left);
-  }
-  font->masks.shrink_to_fit();
+// The room every glyph's mask and bitmap may take, from the face's bounding box at this size, with
+// a pixel of hinting either way; set aside now so that caching a glyph in a frame reallocates nothing.
+void ReserveRoom(Font* font) {
+  FT_Face face = font->realisation->face;
+  FT_Fixed xs = face->size->metrics.x_scale, ys = face->size->metrics.y_scale;
+  long width = ((FT_MulFix(face->bbox.xMax - face->bbox.xMin, xs) + 63) >> 6) + 3;
+  long rows = ((FT_MulFix(face->bbox.yMax - face->bbox.yMin, ys) + 63) >> 6) + 3;
+  font->masks.reserve(256 * (size_t)((width + 7) & ~7L) * (size_t)rows);
+  font->realisation->scratch.resize((size_t)((width + 7) / 8) * (size_t)rows);
+  // Left of the pen no glyph reaches further than the box does (a pixel more for hinting).
+  font->minLeft = std::min(0, static_cast<int>(FT_MulFix(face->bbox.xMin, xs) >> 6) - 1);
 }
 
 }  // namespace
@@ -247,17 +287,26 @@ bool RealiseFont(Font* font) {
   if (font->realised) return font->usable;
   font->realised = true;
   font->usable = false;
-  FT_Library library = Library();
-  if (!library || !FindFile(font)) return false;
-  FT_Face face = nullptr;
-  if (FT_New_Face(library, font->file.c_str(), 0, &face) != 0) return false;
-  if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0 && SizeFace(face, font)) {
-    CacheGlyphs(library, face, font);
-    font->usable = true;
+  if (!FindFile(font)) return false;
+  FontFace* f = new FontFace;
+  font->realisation = f;
+  if (!StartLibrary(f) || !OpenFace(f, font->file) || FT_Select_Charmap(f->face, FT_ENCODING_UNICODE) != 0 ||
+      !SizeFace(f->face, font))
+    return false;
+  ReserveRoom(font);
+  font->usable = true;
+  return true;
+}
+
+Font::~Font() { delete realisation; }
+
+const Glyph& GlyphOf(Font* font, uint8_t byte) {
+  Glyph& g = font->glyphs[byte];
+  if (!g.loaded && font->usable) {
+    g.loaded = true;
+    LoadGlyph(font, byte, g);
   }
-  // Every glyph is cached, so the face is not needed any more.
-  FT_Done_Face(face);
-  return font->usable;
+  return g;
 }
 
 }  // namespace host

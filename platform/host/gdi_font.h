@@ -26,7 +26,7 @@ struct Brush : GdiObject {
 
 // One cached glyph: its monochrome bitmap as a mask of 0x00/0xFF bytes, each row padded with 0x00 to whole
 // 8-byte words (so that drawing blends a word at a time), where it sits against the pen and the baseline,
-// and how far it moves the pen.
+// and how far it moves the pen. A glyph is hinted and drawn the first time it is used (GlyphOf).
 struct Glyph {
   int32_t left = 0;     // first column, from the pen position
   int32_t top = 0;      // first row, upwards from the baseline
@@ -35,7 +35,10 @@ struct Glyph {
   int32_t stride = 0;   // bytes from one mask row to the next: width rounded up to whole 8-byte words
   int32_t advance = 0;  // whole pixels the pen moves by
   size_t offset = 0;    // start of the mask in Font::masks
+  bool loaded = false;  // hinted and drawn
 };
+
+struct FontFace;  // gdi_font.cpp
 
 struct Font : GdiObject {
   // The request as CreateFontA received it.
@@ -44,7 +47,7 @@ struct Font : GdiObject {
   bool italic = false;
   std::string face;
 
-  // The realisation, made once: the fontconfig match, the size and every glyph of the 256 byte values.
+  // The realisation, made once: the font finder's match, the face at its size; the glyphs as they are used.
   bool realised = false;
   bool usable = false;  // false when no font file could be loaded: text calls then fail
   std::string family;   // family of the matched file
@@ -52,17 +55,28 @@ struct Font : GdiObject {
   int pixelsPerEm = 0;
   int ascent = 0;
   int descent = 0;
-  int minLeft = 0;  // the most negative glyph left offset, for skipping glyphs past the right edge
+  int minLeft = 0;  // no glyph reaches further left of its pen: for skipping glyphs past the right edge
   Glyph glyphs[256];
   std::vector<uint8_t> masks;
+  FontFace* realisation = nullptr;
 
   Font() : GdiObject(GdiKind::Font) {}
+  ~Font() override;
   int CellHeight() const { return ascent + descent; }
 };
 
-// Realises the font if it is not yet: matches the face, sizes it, renders and caches the glyphs.
-// Returns font->usable.
+// The font finder (fontconfig on Linux, the page's own files on the web): the file of the family nearest to
+// the weight and slant, in font->file and font->family. With acceptAny, whatever family answers for the
+// name; else only a file of that very family.
+bool MatchFamily(const char* family, bool bold, bool italic, bool acceptAny, Font* font);
+
+// Realises the font if it is not yet: matches the face and sizes it. Returns font->usable.
 bool RealiseFont(Font* font);
+
+// The glyph of a byte of a usable font, hinted and drawn on its first use. That allocates nothing from
+// the heap (FreeType works in memory, and the masks in room, set aside at realisation), so that text
+// in a frame costs no allocation while start-up hints no glyph that is never used.
+const Glyph& GlyphOf(Font* font, uint8_t byte);
 
 // The Unicode character of a Windows-1252 byte.
 uint32_t UnicodeOfWindows1252(uint8_t byte);

@@ -5,7 +5,9 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "platform/host/display_mode.h"
 #include "platform/host/host.h"
 #include "platform/host/testing.h"
 
@@ -19,6 +21,7 @@ std::string g_commandLine;
 std::string g_testCommandLine;
 bool g_testCommandLineSet = false;
 std::string g_systemDirectory = QB_HOST_SYSTEM_DIR;
+long long g_clock = -1;  // set by a test or a preview; -1: QB_HOST_CLOCK or the real clock
 }  // namespace
 
 const char* ArgumentText(const char* line) {
@@ -55,9 +58,15 @@ void SetProcessCommandLine(int argc, char** argv) {
   char self[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   std::string own = n > 0 ? std::string(self, (size_t)n) : std::string(argc > 0 ? argv[0] : "");
-  g_commandLine = "\"" + WindowsPath(own) + "\"";
-  for (int i = 1; i < argc; i++) {
-    std::string arg = argv[i];
+  HostArguments arguments = ReadHostArguments(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
+                                              getenv("XSCREENSAVER_WINDOW"));
+  SetSaverTarget(arguments.target);
+  SetCommandLineOf(own, arguments.system);
+}
+
+void SetCommandLineOf(const std::string& ownPath, const std::vector<std::string>& arguments) {
+  g_commandLine = "\"" + WindowsPath(ownPath) + "\"";
+  for (const std::string& arg : arguments) {
     bool quote = arg.empty() || arg.find_first_of(" \t") != std::string::npos;
     g_commandLine += quote ? " \"" + arg + "\"" : " " + arg;
   }
@@ -70,10 +79,28 @@ void SetCommandLine(const char* wholeLine) {
   g_testCommandLineSet = wholeLine != nullptr;
   g_testCommandLine = wholeLine ? wholeLine : "";
 }
-void SetSystemDirectory(const char* directory) {
-  g_systemDirectory = directory ? directory : QB_HOST_SYSTEM_DIR;
-}
+void SetSystemDirectory(const char* directory) { g_systemDirectory = directory ? directory : QB_HOST_SYSTEM_DIR; }
+void SetClock(long long seconds) { g_clock = seconds; }
 }  // namespace host::testing
+
+// The C runtime's clock as the system reads it for its random start. The host's links rename calls of
+// time() to this one (-Wl,--wrap=time), so that a test or a preview can fix the start: a clock set
+// through testing, else QB_HOST_CLOCK (seconds), else the real time.
+extern "C" time_t __wrap_time(time_t* out) {
+  time_t now;
+  const char* fixed = getenv("QB_HOST_CLOCK");
+  if (host::g_clock >= 0) {
+    now = (time_t)host::g_clock;
+  } else if (fixed && *fixed) {
+    now = (time_t)strtoll(fixed, nullptr, 10);
+  } else {
+    timespec real;
+    clock_gettime(CLOCK_REALTIME, &real);
+    now = real.tv_sec;
+  }
+  if (out) *out = now;
+  return now;
+}
 
 LPSTR WINAPI GetCommandLineA() {
   using namespace host;

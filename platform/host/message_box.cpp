@@ -1,4 +1,4 @@
-// Host stand-in for MessageBoxA: a drawn box when a screen is there, the caption and text on stderr always.
+// Host stand-in for MessageBoxA: a drawn box when a screen shows it, the caption and text on stderr always.
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -32,7 +32,6 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   host::g_calls.push_back({t, caption ? caption : "", type, owner});
   fprintf(stderr, "message box: caption \"%s\" text \"%s\"\n", c, t);
   fflush(stderr);
-  if (!host::ScreenAvailable()) return IDOK;
 
   // Only the OK box is drawn (the system asks for no other); Enter, Esc, the close button and OK
   // all close it, and it answers IDOK, as a box with only an OK button does.

@@ -1,5 +1,7 @@
-// Host screen backend without a window: presented frames are kept in memory; also picks the process's backend.
+// Host screen backend without a window: presented frames are kept in memory, dialogs answer scripted input.
 #include <chrono>
+#include <cstring>
+#include <deque>
 #include <thread>
 
 #include "platform/host/screen.h"
@@ -10,9 +12,8 @@ namespace {
 
 testing::Frame g_frame;
 bool g_cursorVisible = true;
-bool g_headlessAsked = false;
-bool g_chosen = false;
-Screen* g_screen = nullptr;
+int g_refreshRate = testing::kHeadlessRefresh;
+std::deque<testing::DialogInput> g_dialogInput;
 const int kDesktopWidth = 800, kDesktopHeight = 600;
 
 class HeadlessScreen final : public Screen {
@@ -34,34 +35,42 @@ class HeadlessScreen final : public Screen {
       memcpy(&g_frame.indices[(size_t)y * width], pixels + (size_t)y * pitch, (size_t)width);
     memcpy(g_frame.palette, palette, sizeof g_frame.palette);
   }
+  int RefreshRate() override { return g_refreshRate; }
   void SetCursorVisible(bool visible) override { g_cursorVisible = visible; }
-  void Pump(InputSink) override {}
+  void Pump(const InputSink&) override {}
   void Wait(int milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+  // Message boxes are only recorded here; a dialog takes the queued input, one piece a pump.
+  bool OpenBox(const char*, const char*, int, int, bool, bool dialog) override { return dialog; }
+  void ShowBox(const BYTE*, const PALETTEENTRY*) override {}
+  bool PumpBox(const InputSink& sink) override {
+    if (g_dialogInput.empty()) return false;
+    testing::DialogInput input = g_dialogInput.front();
+    g_dialogInput.pop_front();
+    InputEvent event{InputEvent::CloseRequest};
+    if (input.kind == testing::DialogInputKind::Click) {
+      event.kind = InputEvent::ControlClick;
+      event.control = input.value;
+    } else if (input.kind == testing::DialogInputKind::Key) {
+      event.kind = InputEvent::KeyDown;
+      event.key = (WPARAM)input.value;
+    }
+    sink(event);
+    return true;
+  }
+  void CloseBox() override {}
 };
 
 }  // namespace
 
 Screen* NewHeadlessScreen() { return new HeadlessScreen; }
 
-Screen* GetScreen() {
-  if (g_chosen) return g_screen;
-  g_chosen = true;
-  const char* asked = getenv("QB_HOST_SCREEN");
-  if (g_headlessAsked || (asked && strcmp(asked, "headless") == 0))
-    g_screen = NewHeadlessScreen();
-  else
-    g_screen = NewSdlScreen();
-  return g_screen;
-}
-
 }  // namespace host
 
 namespace host::testing {
-void UseHeadlessScreen() {
-  if (g_chosen && g_screen) return;
-  g_headlessAsked = true;
-  g_chosen = false;
-}
+void QueueDialogInput(const DialogInput& input) { g_dialogInput.push_back(input); }
+void ClearDialogInput() { g_dialogInput.clear(); }
 const Frame& LastFrame() { return g_frame; }
 bool CursorVisible() { return g_cursorVisible; }
+void SetRefreshRate(int hz) { g_refreshRate = hz; }
 }  // namespace host::testing

@@ -10,8 +10,10 @@
 namespace host::testing {
 
 // Command line and system directory.
-void SetCommandLine(const char* wholeLine);  // what GetCommandLineA gives; nullptr restores the real one
+void SetCommandLine(const char* wholeLine);      // what GetCommandLineA gives; nullptr restores the real one
 void SetSystemDirectory(const char* directory);  // nullptr restores the default
+// What time() gives the system (its random start), in seconds; -1 restores QB_HOST_CLOCK or the real clock.
+void SetClock(long long seconds);
 
 // Message boxes: every call is recorded; in tests none is shown.
 struct MessageBoxCall {
@@ -23,8 +25,8 @@ struct MessageBoxCall {
 const std::vector<MessageBoxCall>& MessageBoxCalls();
 void ClearMessageBoxCalls();
 
-// Dialogs (DialogBoxParamA) and the drawn boxes. Input queued here reaches the next dialogs in order,
-// before the screen's; with no screen, a dialog still open when the queue runs out ends with -1.
+// Dialogs (DialogBoxParamA) on the headless screen: input queued here reaches the next dialogs in order;
+// a dialog still open when the queue runs out ends with -1. Message boxes there take none of it.
 enum class DialogInputKind { Click, Key, Close };  // Click: a control's identifier; Key: a virtual key
 struct DialogInput {
   DialogInputKind kind;
@@ -67,7 +69,7 @@ void ClearShellExecuteCalls();
 void UseHeadlessScreen();
 struct Frame {
   int width = 0, height = 0;
-  std::vector<BYTE> indices;  // width * height palette indices, row by row, as last presented
+  std::vector<BYTE> indices;       // width * height palette indices, row by row, as last presented
   PALETTEENTRY palette[256] = {};  // the colours the screen shows them in
 };
 const Frame& LastFrame();
@@ -75,18 +77,45 @@ int PresentedFrames();  // flips and blits onto the desktop's primary, since the
 const PALETTEENTRY* ScreenPalette();
 void SetFrameLimit(long frames);  // as QB_HOST_FRAMES: a close request after that many frames; -1 none
 void SetPresentObserver(std::function<void(int frame)> observer);  // after each presented frame
+// The refresh rate the headless screen reports (GetDeviceCaps VREFRESH), 0 for unknown. It shows each
+// frame the moment it is presented, so by default it reports kHeadlessRefresh, a rate at which a run
+// on it never waits for the retrace.
+constexpr int kHeadlessRefresh = 1000000;
+void SetRefreshRate(int hz);
+// Time: Sleep calls so far, and timeBeginPeriod calls not yet ended.
+int SleepCalls();
+int TimerResolutionRaised();
 bool CursorVisible();
 
 // DirectDraw: the next calls of an operation give chosen results (and do nothing); calls are counted.
 enum class DDOp {
-  DirectDrawCreate, SetCooperativeLevel, SetDisplayMode, CreateSurface, GetAttachedSurface, CreatePalette,
-  SetPalette, SetEntries, Blt, BltFast, Flip, SetColorKey, Lock, Unlock, GetDC, ReleaseDC, Release, Count
+  DirectDrawCreate,
+  SetCooperativeLevel,
+  SetDisplayMode,
+  CreateSurface,
+  GetAttachedSurface,
+  CreatePalette,
+  SetPalette,
+  SetEntries,
+  Blt,
+  BltFast,
+  Flip,
+  SetColorKey,
+  Lock,
+  Unlock,
+  GetDC,
+  ReleaseDC,
+  Release,
+  CreateClipper,
+  SetHWnd,
+  SetClipper,
+  Count
 };
 constexpr HRESULT kRealCall = 0x7FFFFFFF;  // in an injected sequence: this call is made as usual
 void InjectResults(DDOp op, const std::vector<HRESULT>& results);
 int CallCount(DDOp op);
 struct ReleaseCall {
-  std::string what;  // "device", "palette", "primary", "back buffer", "offscreen"
+  std::string what;  // "device", "palette", "clipper", "primary", "back buffer", "offscreen"
   ULONG left;        // the reference count Release returned
 };
 struct DirectDrawLog {
@@ -94,7 +123,7 @@ struct DirectDrawLog {
   DWORD cooperativeFlags = 0;
   HWND cooperativeWindow = NULL;
   bool modeSet = false;
-  DWORD mode[3] = {};  // SetDisplayMode's width, height, bits per pixel
+  DWORD mode[3] = {};                       // SetDisplayMode's width, height, bits per pixel
   std::vector<DDSURFACEDESC> surfaceDescs;  // every CreateSurface description, in order
   std::vector<ReleaseCall> releases;        // every Release, in order
 };
@@ -111,10 +140,10 @@ struct WindowInfo {
 };
 WindowInfo GetWindowInfo(HWND window);
 bool GetRegisteredClass(const char* name, WNDCLASSA* out);
-UINT TimerPeriod(HWND window, UINT_PTR id);  // 0: no such timer
-void PostInput(UINT message, WPARAM wParam, LPARAM lParam);  // as the user's input to the screen's window
+UINT TimerPeriod(HWND window, UINT_PTR id);                          // 0: no such timer
+void PostInput(UINT message, WPARAM wParam, LPARAM lParam);          // as the user's input to the screen's window
 void SetDispatchObserver(std::function<void(const MSG&)> observer);  // after each DispatchMessageA
-int WaitCount();  // WaitMessage calls
+int WaitCount();                                                     // WaitMessage calls
 void ResetWindows();  // destroys every window, empties the queue, forgets classes, timers and observers
 
 }  // namespace host::testing

@@ -37,6 +37,7 @@ typedef const void* LPCVOID;
 typedef DWORD* LPDWORD;
 typedef LONG* PLONG;
 typedef void* HANDLE;
+typedef int64_t LONGLONG;
 
 #define TRUE 1
 #define FALSE 0
@@ -146,6 +147,7 @@ constexpr UINT WM_ERASEBKGND = 0x0014;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
 constexpr UINT WM_ACTIVATEAPP = 0x001C;
 constexpr UINT WM_SETCURSOR = 0x0020;
+constexpr UINT WM_NEXTDLGCTL = 0x0028;
 constexpr UINT WM_NCCREATE = 0x0081;
 constexpr UINT WM_NCDESTROY = 0x0082;
 constexpr UINT WM_NCACTIVATE = 0x0086;
@@ -219,6 +221,15 @@ constexpr UINT PM_NOREMOVE = 0x0;
 constexpr UINT PM_REMOVE = 0x1;
 
 // GDI.
+// The performance counter's value (QueryPerformanceCounter); only the 64-bit view is used.
+union LARGE_INTEGER {
+  LONGLONG QuadPart;
+};
+
+constexpr int VREFRESH = 116;  // GetDeviceCaps: the display's vertical refresh rate in Hz (0, 1: default)
+constexpr UINT TIMERR_NOERROR = 0;
+constexpr DWORD SRCCOPY = 0x00CC0020;
+
 constexpr int BLACK_BRUSH = 4;
 constexpr int SYSTEM_FONT = 13;
 constexpr int DEFAULT_GUI_FONT = 17;

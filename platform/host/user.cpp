@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/host/dc.h"
+#include "platform/host/display_mode.h"
+#include "platform/host/host.h"
 #include "platform/host/screen.h"
 #include "platform/host/testing.h"
 
@@ -26,6 +28,8 @@ struct Window {
   WNDPROC proc = nullptr;
   DWORD style = 0, exStyle = 0;
   int x = 0, y = 0, width = 0, height = 0;
+  DeviceContext dc;  // its context (GetDC), one at a time
+  bool dcOut = false;
 };
 
 struct Timer {
@@ -47,6 +51,7 @@ HCURSOR g_cursor = NULL;
 bool g_activateOnCreate = true;
 bool g_altAlone = false;  // Alt pressed with no other key since: its release opens the (absent) menu
 int g_waits = 0;
+bool g_terminationPosted = false;
 std::function<void(const MSG&)> g_dispatchObserver;
 DeviceContext g_screenDC;
 
@@ -117,6 +122,11 @@ void Activate(HWND handle, bool active) {
 
 void PumpScreen() {
   if (Screen* screen = GetScreen()) screen->Pump(DeliverInput);
+  // SIGTERM closes the saver window as a close request would, once; the show then ends as always.
+  if (TerminationRequested() && !g_terminationPosted && Find(g_screenWindow)) {
+    g_terminationPosted = true;
+    Post(g_screenWindow, WM_CLOSE, 0, 0);
+  }
 }
 
 bool Matches(const MSG& m, HWND window, UINT first, UINT last) {
@@ -186,6 +196,14 @@ LPARAM KeyData(bool alt, bool up) {
 
 bool WindowExists(HWND window) { return Find(window) != nullptr; }
 
+bool ClientRectOnScreen(HWND window, RECT* out) {
+  Window* w = Find(window);
+  if (!w) return false;
+  RECT f = FrameOf(w->style, FALSE, w->exStyle);
+  *out = {w->x - f.left, w->y - f.top, w->x + w->width - f.right, w->y + w->height - f.bottom};
+  return true;
+}
+
 void DeliverInput(const InputEvent& e) {
   HWND w = g_screenWindow;
   if (!Find(w)) return;
@@ -219,6 +237,8 @@ void DeliverInput(const InputEvent& e) {
       break;
     case InputEvent::FocusLost:
       Activate(w, false);
+      break;
+    case InputEvent::ControlClick:  // a box's only
       break;
   }
 }
@@ -275,6 +295,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD
                          (exStyle & WS_EX_TOPMOST) != 0);
     }
     g_screenWindow = handle;
+    NoteSaverWindow(true);
     Send(handle, WM_SHOWWINDOW, TRUE, 0);
     // A visible window takes the focus while it is being made, and hears of it at once.
     if (g_activateOnCreate && Find(handle)) Activate(handle, true);
@@ -291,6 +312,7 @@ BOOL WINAPI DestroyWindow(HWND window) {
   if (g_screenWindow == window) {
     if (Screen* screen = GetScreen()) screen->CloseWindow();
     g_screenWindow = NULL;
+    NoteSaverWindow(false);
   }
   // Messages still queued for it stay, and come to nothing when dispatched.
   g_windows.erase((uintptr_t)window);
@@ -362,6 +384,13 @@ BOOL WINAPI WaitMessage() {
   return TRUE;
 }
 
+// Calls the window's procedure at once and gives its result; a dialog's goes to the dialog manager.
+LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (host::SendToDialog(window, message, wParam, lParam, &result)) return result;
+  return host::Send(window, message, wParam, lParam);
+}
+
 BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (window && !Find(window)) return FALSE;
   Post(window, message, wParam, lParam);
@@ -401,8 +430,29 @@ BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyl
 }
 
 // The screen's device context: no pixels of its own, only the system palette behind it.
-HDC WINAPI GetDC(HWND window) { return window ? NULL : ToHandle(&g_screenDC); }
-int WINAPI ReleaseDC(HWND, HDC dc) { return FromHandle(dc) == &g_screenDC ? 1 : 0; }
+// The screen's device context (no window): no pixels of its own, only the system palette behind it.
+// A window's: its client area, width x height from its corner; what a copy puts there shows on the
+// desktop.
+HDC WINAPI GetDC(HWND window) {
+  if (!window) return ToHandle(&g_screenDC);
+  host::Window* w = host::Find(window);
+  RECT client;
+  if (!w || w->dcOut || !host::ClientRectOnScreen(window, &client)) return NULL;
+  w->dc = DeviceContext();
+  w->dc.window = window;
+  w->dc.width = client.right - client.left;
+  w->dc.height = client.bottom - client.top;
+  w->dcOut = true;
+  return ToHandle(&w->dc);
+}
+
+int WINAPI ReleaseDC(HWND window, HDC dc) {
+  if (!window) return FromHandle(dc) == &g_screenDC ? 1 : 0;
+  host::Window* w = host::Find(window);
+  if (!w || !w->dcOut || FromHandle(dc) != &w->dc) return 0;
+  w->dcOut = false;
+  return 1;
+}
 
 namespace host::testing {
 
@@ -455,6 +505,8 @@ void ResetWindows() {
   g_quit = false;
   g_quitCode = 0;
   g_screenWindow = NULL;
+  NoteSaverWindow(false);
+  g_terminationPosted = false;
   g_cursor = NULL;
   g_activateOnCreate = true;
   g_altAlone = false;

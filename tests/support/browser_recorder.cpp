@@ -5,12 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "tests/support/paths.h"
+#include "tests/support/poll.h"
 
 namespace testsupport {
 
@@ -59,12 +58,12 @@ std::vector<std::vector<std::string>> RecordedBrowserCalls(const std::string& di
 
 std::vector<std::vector<std::string>> WaitForBrowserCalls(const std::string& directory, size_t count,
                                                           double timeoutSeconds) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-  while (true) {
-    std::vector<std::vector<std::string>> calls = RecordedBrowserCalls(directory);
-    if (calls.size() >= count || std::chrono::steady_clock::now() >= deadline) return calls;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  std::vector<std::vector<std::string>> calls;
+  PollUntil(timeoutSeconds, [&] {
+    calls = RecordedBrowserCalls(directory);
+    return calls.size() >= count;
+  });
+  return calls;
 }
 
 }  // namespace testsupport

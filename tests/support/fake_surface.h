@@ -52,6 +52,7 @@ class FakeSurface : public IDirectDrawSurface {
   HRESULT Unlock(LPVOID pixels) override;
   HRESULT SetColorKey(DWORD, LPDDCOLORKEY) override { return DDERR_UNSUPPORTED; }
   HRESULT SetPalette(IDirectDrawPalette*) override { return DDERR_UNSUPPORTED; }
+  HRESULT SetClipper(IDirectDrawClipper*) override { return DDERR_UNSUPPORTED; }
 
  private:
   int width_, height_, pitch_;

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "tests/support/paths.h"
+#include "tests/support/poll.h"
 
 extern char** environ;
 
@@ -114,6 +115,39 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector
   result.exited = !killed && WIFEXITED(status);
   if (result.exited) result.exitCode = WEXITSTATUS(status);
   return result;
+}
+
+bool ChildProcess::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                         const std::string& outputPath, int keepFd, int stdinFd, bool append) {
+  Stop();
+  pid_ = StartProcess(argv, env, outputPath, keepFd, stdinFd, !append);
+  ended_ = false;
+  exitCode_ = -1;
+  return pid_ > 0;
+}
+
+bool ChildProcess::Running() {
+  if (pid_ <= 0 || ended_) return false;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
+  ended_ = true;
+  exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return false;
+}
+
+bool ChildProcess::WaitForExit(double seconds) {
+  return Started() && PollUntil(seconds, [&] { return !Running(); });
+}
+
+void ChildProcess::Stop(double seconds) {
+  if (!Running()) return;
+  kill(pid_, SIGTERM);
+  if (WaitForExit(seconds)) return;
+  kill(pid_, SIGKILL);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  ended_ = true;
+  exitCode_ = 128 + SIGKILL;
 }
 
 }  // namespace testsupport

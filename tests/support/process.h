@@ -1,4 +1,8 @@
-// Runs a program as a child process for the process-level tests: its exit code and what it printed.
+// Runs programs as child processes for the process-level tests.
+//
+//   RunProcess({path, "/s"}, {"QB_HOST_SCREEN=headless"}, 20)   // to its end: exit code and output
+//   ChildProcess player; player.Start({path, "/s"}, MergedEnvironment({"DISPLAY=" + x.display()}));
+//   player.WaitForExit(10); player.ExitCode();                   // in the background, owned by its id
 #pragma once
 
 #include <sys/types.h>
@@ -27,5 +31,37 @@ std::vector<std::string> MergedEnvironment(const std::vector<std::string>& chang
 // /dev/null) is its input. The child dies with the test program. Gives its id, -1 on failure.
 pid_t StartProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                    const std::string& outputPath = "", int keepFd = -1, int stdinFd = -1, bool truncate = false);
+
+// A program in the background, owned by its id: when this goes and the program still runs, it is
+// asked to end (SIGTERM, so that a server removes its socket and lock), killed after a deadline,
+// and waited for either way.
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  ~ChildProcess() { Stop(); }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // As StartProcess (the output file truncated first unless append); stops a program started before.
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+             const std::string& outputPath = "", int keepFd = -1, int stdinFd = -1, bool append = false);
+  bool Started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  // False once it has ended; its exit code is known from then on.
+  bool Running();
+  // Polls until it has ended; false when it still runs at the deadline.
+  bool WaitForExit(double seconds);
+  // Polls for the whole time; true when it was still running at the end.
+  bool KeepsRunning(double seconds) { return !WaitForExit(seconds); }
+  // Its exit code; 128 + the signal when a signal ended it; -1 while it runs or was never started.
+  int ExitCode() const { return exitCode_; }
+  // SIGTERM, then SIGKILL when it has not ended within the time; waits for it.
+  void Stop(double seconds = 5);
+
+ private:
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  int exitCode_ = -1;
+};
 
 }  // namespace testsupport

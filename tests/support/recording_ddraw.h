@@ -40,6 +40,7 @@ class RecordingSurface final : public IDirectDrawSurface {
   HRESULT Unlock(LPVOID pixels) override;
   HRESULT SetColorKey(DWORD flags, LPDDCOLORKEY key) override;
   HRESULT SetPalette(IDirectDrawPalette* palette) override;
+  HRESULT SetClipper(IDirectDrawClipper*) override { return DD_OK; }
 
   // The BltFast calls, in order.
   std::vector<DrawCall> FastBlits() const;
@@ -93,6 +94,7 @@ class RecordingDirectDraw final : public IDirectDraw {
   }
   HRESULT CreatePalette(DWORD flags, LPPALETTEENTRY entries, IDirectDrawPalette** out, IUnknown* outer) override;
   HRESULT CreateSurface(LPDDSURFACEDESC desc, IDirectDrawSurface** out, IUnknown* outer) override;
+  HRESULT CreateClipper(DWORD, IDirectDrawClipper**, IUnknown*) override { return DDERR_UNSUPPORTED; }
   HRESULT SetCooperativeLevel(HWND, DWORD) override { return DD_OK; }
   HRESULT SetDisplayMode(DWORD, DWORD, DWORD) override { return DD_OK; }
 

@@ -14,13 +14,30 @@
 #include "tests/support/gif_maker.h"
 #include "tests/support/gif_stream.h"
 #include "tests/support/paths.h"
+#include "tests/support/poll.h"
+#include "tests/support/show_picture.h"
+#include "tests/support/x_input.h"
 #include "tests/wine/session.h"
+#include "tests/wine/traces.h"
 #include "tools/show_writer.h"
 
 namespace {
 
 using namespace winetest;
+using testsupport::Colour;
+using testsupport::DistinctPalette;
+using testsupport::FindSprites;
+using testsupport::FindWindows;
 using testsupport::Picture;
+using testsupport::PollUntil;
+using testsupport::PressUntil;
+using testsupport::RowsWith;
+using testsupport::ShowPicture;
+using testsupport::SpriteAt;
+using testsupport::WaitForNoWindow;
+using testsupport::WaitForWindow;
+using testsupport::WindowBox;
+using testsupport::Xdotool;
 
 const char kSaverTitle[] = "^QuillbrookAnimator$";
 const char kAboutTitle[] = "^The QuillbrookAnimator$";
@@ -53,98 +70,17 @@ std::string WindowsBuildSetting(const std::string& name, const std::string& fall
   return fallback;
 }
 
-// The show's palette: every entry a different colour, so that a colour on the screen names its index.
-std::vector<uint8_t> DistinctPalette() {
-  std::vector<uint8_t> palette(768);
-  for (int i = 0; i < 256; i++) {
-    palette[3 * i] = (uint8_t)i;
-    palette[3 * i + 1] = (uint8_t)(i * 37 + 11);
-    palette[3 * i + 2] = (uint8_t)(255 - i);
-  }
-  return palette;
-}
-
-uint32_t Colour(const std::vector<uint8_t>& palette, int index) {
-  return (uint32_t)palette[3 * index] << 16 | (uint32_t)palette[3 * index + 1] << 8 | palette[3 * index + 2];
-}
-
-// A noisy picture of indices 16..79 with a see-through stripe of the key index and a marker of
-// its own at (0,0), so that a sprite on the screen is found by its top-left pixel.
+// A noisy picture with a see-through stripe of the key index and a marker of its own at (0,0).
 constexpr int kKeyIndex = 20;
 constexpr int kMarkerIndex = 90;
-Picture ShowPicture(int width, int height, std::vector<uint8_t> palette, int keyIndex, int markerIndex) {
-  Picture picture;
-  picture.width = width;
-  picture.height = height;
-  picture.palette = std::move(palette);
-  picture.pixels.resize((size_t)width * height);
-  uint32_t state = 12345;
-  for (int y = 0; y < height; y++)
-    for (int x = 0; x < width; x++) {
-      state = state * 1103515245u + 12345u;
-      int index = 16 + (int)((state >> 16) % 64);
-      if (index == keyIndex || index == markerIndex) index = 80;
-      if (x == width / 3) index = keyIndex;
-      picture.pixels[(size_t)y * width + x] = (uint8_t)index;
-    }
-  picture.pixels[0] = (uint8_t)markerIndex;
-  return picture;
-}
-
-struct SpriteAt {
-  int x, y;
-  bool operator==(const SpriteAt& o) const { return x == o.x && y == o.y; }
-  bool operator<(const SpriteAt& o) const { return y != o.y ? y < o.y : x < o.x; }
-};
-
-// Every place where the whole picture stands on the screen: each pixel of it in its palette
-// colour, and no see-through pixel showing the key colour.
-std::vector<SpriteAt> FindSprites(const Screenshot& shot, const Picture& picture, int keyIndex) {
-  std::vector<SpriteAt> found;
-  uint32_t marker = Colour(picture.palette, picture.pixels[0]);
-  uint32_t key = keyIndex >= 0 ? Colour(picture.palette, keyIndex) : 0xFFFFFFFFu;
-  for (int sy = 0; sy + picture.height <= shot.height; sy++)
-    for (int sx = 0; sx + picture.width <= shot.width; sx++) {
-      if (shot.At(sx, sy) != marker) continue;
-      bool whole = true;
-      for (int y = 0; y < picture.height && whole; y++)
-        for (int x = 0; x < picture.width && whole; x++) {
-          int index = picture.pixels[(size_t)y * picture.width + x];
-          uint32_t seen = shot.At(sx + x, sy + y);
-          whole = index == keyIndex ? seen != key : seen == Colour(picture.palette, index);
-        }
-      if (whole) found.push_back({sx, sy});
-    }
-  return found;
-}
-
-double Share(const Screenshot& shot, uint32_t colour) {
-  size_t n = 0;
-  for (uint32_t p : shot.pixels) n += p == colour;
-  return shot.pixels.empty() ? 0 : (double)n / (double)shot.pixels.size();
-}
-
-// Rows (first, last) where a colour shows, or (-1, -1).
-std::pair<int, int> RowsWith(const Screenshot& shot, uint32_t colour) {
-  int first = -1, last = -1;
-  for (int y = 0; y < shot.height; y++)
-    for (int x = 0; x < shot.width; x++)
-      if (shot.At(x, y) == colour) {
-        if (first < 0) first = y;
-        last = y;
-        break;
-      }
-  return {first, last};
-}
 
 // The handle of the window whose creation traced marker: the next "NtUserCreateWindowEx hwnd 0x...".
 std::string CreatedHandle(const std::string& log, const std::string& marker) {
-  static const char kHandle[] = "NtUserCreateWindowEx hwnd ";
   size_t at = log.find(marker);
   if (at == std::string::npos) return "";
-  size_t created = log.find(kHandle, at);
+  size_t created = log.find(kCreatedHandleTrace, at);
   if (created == std::string::npos) return "";
-  size_t start = created + strlen(kHandle);
+  size_t start = created + strlen(kCreatedHandleTrace);
   size_t end = log.find_first_of(" \r\n", start);
   return log.substr(start, end - start);
 }
@@ -161,7 +97,7 @@ bool TracedStyles(const std::string& log, const std::string& marker, unsigned& e
 }
 
 // The trace of CreateWindowExA: the title (an ANSI text), then the class.
-const char kSaverWindowTrace[] = "WIN_CreateWindowEx \"QuillbrookAnimator\" L\"DEB\"";
+const std::string kSaverWindowTrace = std::string(kCreateWindowTrace) + " \"QuillbrookAnimator\" L\"DEB\"";
 constexpr unsigned kTopmost = 0x00000008, kPopup = 0x80000000, kVisible = 0x10000000, kCaption = 0x00C00000,
                    kSysMenu = 0x00080000, kThickFrame = 0x00040000, kMinimizeBox = 0x00020000,
                    kMaximizeBox = 0x00010000;
@@ -187,15 +123,20 @@ class WinePlayerTest : public ::testing::Test {
     std::string text = "\n  case " + CaseName() + " (" + program.name() + "): " + program.State();
     text += "\n  screenshot: " + (lastShot_.empty() ? std::string("none taken") : lastShot_);
     text += "\n  log: " + program.logPath();
-    text += "\n  pointer: " + PointerLocation();
+    text += "\n  pointer: " + PointerLocation(Screen());
     return text;
+  }
+
+  // One file per case and label in the artifacts: a poll overwrites it, so the last look is what stays.
+  std::string ShotPath(const std::string& label) const {
+    std::string file;
+    for (char c : CaseName() + "-" + label) file += isalnum((unsigned char)c) ? c : '-';
+    return Session::Get().artifacts() + "/" + file + ".xwd";
   }
 
   bool Shot(const std::string& label, Screenshot& shot) {
     std::string error;
-    // One file per case and label: a poll overwrites it, so the last look is what stays.
-    std::string name = CaseName() + "-" + label;
-    bool ok = TakeScreenshot(name, shot, error);
+    bool ok = testsupport::TakeScreenshot(Screen(), shot, error, ShotPath(label));
     lastShot_ = ok ? shot.path : "failed: " + error;
     return ok;
   }
@@ -213,13 +154,28 @@ class WinePlayerTest : public ::testing::Test {
     return path;
   }
 
+  // Polls screenshots until one satisfies done; the last one stays in shot (and in the artifacts).
+  bool WaitForShot(const std::string& label, double seconds, Screenshot& shot,
+                   const std::function<bool(const Screenshot&)>& done) {
+    bool ok = testsupport::WaitForScreenshot(Screen(), seconds, shot, done, ShotPath(label));
+    lastShot_ = shot.path.empty() ? "failed" : shot.path;
+    return ok;
+  }
+
   // Polls screenshots until the background colour covers most of the screen: a frame is on it.
   bool WaitForFrame(uint32_t background, double seconds, Screenshot& shot) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    do {
-      if (Shot("frame", shot) && Share(shot, background) > 0.5) return true;
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
+    return WaitForShot("frame", seconds, shot, [&](const Screenshot& s) { return s.Share(background) > 0.5; });
+  }
+
+  // Polls screenshots until the whole picture stands somewhere on the screen; the places found.
+  std::vector<SpriteAt> WaitForSprites(const std::string& label, const Picture& picture, int keyIndex, double seconds,
+                                       Screenshot& shot) {
+    std::vector<SpriteAt> sprites;
+    WaitForShot(label, seconds, shot, [&](const Screenshot& s) {
+      sprites = FindSprites(s, picture, keyIndex);
+      return !sprites.empty();
+    });
+    return sprites;
   }
 
   // Starts the program, waits for its saver window and a first frame of the show.
@@ -227,20 +183,18 @@ class WinePlayerTest : public ::testing::Test {
     // The last frame of an earlier show stays on the screen until something repaints it; each
     // show has a background of its own (PlayedShow), so a frame of this run can be told apart.
     Screenshot shot;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    bool clean = false;
-    while (!clean && std::chrono::steady_clock::now() < deadline)
-      clean = Shot("before", shot) && Share(shot, background) < 0.5;
-    ASSERT_TRUE(clean) << "the screen still shows an earlier show" << Where(program);
+    ASSERT_TRUE(WaitForShot("before", 10, shot, [&](const Screenshot& s) { return s.Share(background) < 0.5; }))
+        << "the screen still shows an earlier show" << Where(program);
     // The pointer near the top-left corner, so that the reference of the first mouse message and
     // the (0,0) the movement rule starts from agree.
-    bool placed = false;
-    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!placed && std::chrono::steady_clock::now() < deadline)
-      placed = Xdotool({"mousemove", "0", "0"}) && Pointer(origin_) && origin_.x == 0 && origin_.y == 0;
-    ASSERT_TRUE(placed) << "the pointer does not stay at (0,0)" << Where(program);
+    ASSERT_TRUE(PollUntil(
+        5,
+        [&] {
+          return Xdotool(Screen(), {"mousemove", "0", "0"}) && Pointer(origin_) && origin_.x == 0 && origin_.y == 0;
+        }))
+        << "the pointer does not stay at (0,0)" << Where(program);
     ASSERT_TRUE(program.Start()) << Where(program);
-    ASSERT_TRUE(WaitForWindow(kSaverTitle, 15)) << "no saver window appeared" << Where(program);
+    ASSERT_TRUE(WaitForWindow(Screen(), kSaverTitle, 15)) << "no saver window appeared" << Where(program);
     ASSERT_TRUE(program.WaitForFocus(0, 10)) << "the saver window never took the keyboard focus" << Where(program);
     ASSERT_TRUE(WaitForFrame(background, 10, shot))
         << "the show's background never covered the screen" << Where(program);
@@ -251,10 +205,7 @@ class WinePlayerTest : public ::testing::Test {
   struct Point {
     int x = 0, y = 0;
   };
-  static bool Pointer(Point& at) {
-    std::string text = PointerLocation();
-    return sscanf(text.c_str(), "x:%d y:%d", &at.x, &at.y) == 2;
-  }
+  static bool Pointer(Point& at) { return testsupport::PointerPosition(Screen(), at.x, at.y); }
 
   // An xdotool call; a "mousemove" goes to offsets from origin_, pointed into the screen.
   bool Perform(std::vector<std::string> action) {
@@ -263,50 +214,31 @@ class WinePlayerTest : public ::testing::Test {
       action[1] = std::to_string(origin_.x + sx * atoi(action[1].c_str()));
       action[2] = std::to_string(origin_.y + sy * atoi(action[2].c_str()));
     }
-    return Xdotool(action);
+    return Xdotool(Screen(), action);
   }
 
   // Waits until the program shows a message box with this text, on the screen and ready for keys.
   bool WaitForBox(WineProgram& program, const std::string& text, double seconds) {
-    const std::string marker = "MSGBOX_OnInit L\"" + text + "\"";
-    if (!program.WaitForLog(marker, seconds) || !program.WaitForFocus(program.Log().find(marker), seconds))
-      return false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
+    size_t at = 0;
+    if (!program.WaitForMessageBox(text, seconds, &at) || !program.WaitForFocus(at, seconds)) return false;
+    return PollUntil(seconds, [&] {
       for (const std::string& id : FindProgramWindows(program))
         if (!boxes_.count(id)) {
           boxes_.insert(id);
           lastBox_ = id;
           return true;
         }
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-      program.KeepsRunning(0.02);
-    }
-  }
-
-  // Presses a key until done() holds, again each second until the deadline: a key that comes
-  // while a new window is still being activated reaches no window. A window that ignores the key
-  // still fails.
-  bool PressUntil(const std::string& key, const std::function<bool()>& done, double seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (!Xdotool({"key", key})) return false;
-      auto again = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-      while (std::chrono::steady_clock::now() < again) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-    }
-    return done();
+      return false;
+    });
   }
 
   // Presses a key that moves the focus from one control to the next, until the program traces the
   // move: then the dialog has the keyboard, and the keys after it reach it too.
   bool PressUntilFocusMoves(WineProgram& program, const std::string& key, double seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
+    testsupport::Deadline deadline(seconds);
+    while (!deadline.Passed()) {
       size_t before = program.Log().size();
-      if (!Xdotool({"key", key})) return false;
+      if (!Xdotool(Screen(), {"key", key})) return false;
       if (program.WaitForFocus(before, 1.0)) return true;
     }
     return false;
@@ -316,7 +248,7 @@ class WinePlayerTest : public ::testing::Test {
   bool CloseBox(WineProgram& program, double seconds) {
     const std::string box = lastBox_;
     return PressUntil(
-        "Return",
+        Screen(), "Return",
         [&] {
           if (!program.running()) return true;
           std::vector<std::string> ids = FindProgramWindows(program);
@@ -327,14 +259,14 @@ class WinePlayerTest : public ::testing::Test {
 
   // Waits for the About dialog on the screen with the keyboard focus in it.
   bool WaitForAbout(WineProgram& program, double seconds, std::string* id = nullptr) {
-    return WaitForWindow(kAboutTitle, seconds, id) && program.WaitForFocus(0, seconds);
+    return WaitForWindow(Screen(), kAboutTitle, seconds, id) && program.WaitForFocus(0, seconds);
   }
 
   void ExpectEndsWithZero(WineProgram& program, double seconds, const std::string& after) {
     ASSERT_TRUE(program.WaitForExit(seconds))
         << "did not end within " << seconds << " s after " << after << Where(program);
     EXPECT_EQ(program.exitCode(), 0) << Where(program);
-    EXPECT_TRUE(WaitForNoWindow(kSaverTitle, 5)) << "a saver window is left" << Where(program);
+    EXPECT_TRUE(WaitForNoWindow(Screen(), kSaverTitle, 5)) << "a saver window is left" << Where(program);
   }
 
   std::string scratch_;
@@ -349,8 +281,9 @@ class WinePlayerTest : public ::testing::Test {
 TEST(WinePlayerFile, IsExactlyTheBlockOffsetLongAndNeedsOnlySystemDlls) {
   std::string missing = MissingPlayers();
   ASSERT_TRUE(missing.empty()) << missing;
-  const std::set<std::string> system = {"kernel32.dll", "user32.dll",  "gdi32.dll",
-                                        "ddraw.dll",    "shell32.dll", "msvcrt.dll"};
+  // winmm.dll: timeBeginPeriod, so that the player's own wait for the refresh can sleep to the millisecond.
+  const std::set<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll", "ddraw.dll",
+                                        "shell32.dll",  "msvcrt.dll", "winmm.dll"};
   for (const std::string& path : {PlayerPath(), DevPlayerPath()}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(FileSize(path), kPlayerSize);
@@ -378,7 +311,7 @@ TEST_F(WinePlayerTest, PreviewEndsAtOnceWithoutAWindow) {
   EXPECT_EQ(program.exitCode(), 0) << Where(program);
   std::string log = program.Log();
   EXPECT_EQ(log.find("L\"DEB\""), std::string::npos) << "a saver window was made" << Where(program);
-  EXPECT_EQ(log.find("MSGBOX_OnInit"), std::string::npos) << "a message box was shown" << Where(program);
+  EXPECT_EQ(log.find(kMessageBoxTrace), std::string::npos) << "a message box was shown" << Where(program);
 }
 
 struct PasswordCase {
@@ -400,7 +333,7 @@ TEST_P(WinePasswordTest, HandsOverToTheProviderAndEndsSilently) {
   ASSERT_TRUE(program.WaitForExit(10)) << Where(program);
   EXPECT_EQ(program.exitCode(), 0) << Where(program);
   std::string log = program.Log();
-  EXPECT_EQ(log.find("MSGBOX_OnInit"), std::string::npos) << "a message box was shown" << Where(program);
+  EXPECT_EQ(log.find(kMessageBoxTrace), std::string::npos) << "a message box was shown" << Where(program);
   EXPECT_EQ(log.find("L\"DEB\""), std::string::npos) << "a saver window was made" << Where(program);
   if (c.withProvider)
     EXPECT_NE(log.find(c.providerCall), std::string::npos)
@@ -436,7 +369,7 @@ TEST_F(WinePlayerTest, SignatureDifferingInOneLettersCaseGivesCorruptHeaderOnly)
   std::string log = program.Log();
   EXPECT_EQ(log.find("error opening file"), std::string::npos) << Where(program);
   EXPECT_EQ(log.find("L\"DEB\""), std::string::npos) << "a saver window was made" << Where(program);
-  EXPECT_EQ(log.find("MSGBOX_OnInit"), log.rfind("MSGBOX_OnInit")) << "more than one box" << Where(program);
+  EXPECT_EQ(log.find(kMessageBoxTrace), log.rfind(kMessageBoxTrace)) << "more than one box" << Where(program);
 }
 
 TEST_F(WinePlayerTest, DataFileBuildWithoutDataFileGivesTwoBoxes) {
@@ -463,17 +396,17 @@ TEST_F(WinePlayerTest, DataFileBuildWithoutDataFileGivesTwoBoxes) {
 std::string SitePage() { return WindowsBuildSetting("QB_SITE_PAGE", QB_SITE_PAGE); }
 std::string SiteAddress() { return WindowsBuildSetting("QB_SITE_ADDRESS", QB_SITE_ADDRESS); }
 
-TEST_F(WinePlayerTest, AboutDialogStaysOnEscAndEndsOnEnter) {
+TEST_F(WinePlayerTest, AboutDialogEndsOnEscWithZero) {
   RunOptions options;
   options.debugChannels = "-all,+msgbox,+win,+dialog";
   WineProgram program("about /c", PlayerPath(), {"/c"}, options);
   ASSERT_TRUE(program.Start());
   std::string id;
   ASSERT_TRUE(WaitForAbout(program, 15, &id)) << "no About dialog with the focus" << Where(program);
-  int x = -1, y = -1, width = 0, height = 0;
-  ASSERT_TRUE(WindowGeometry(id, x, y, width, height));
-  EXPECT_EQ(x, 0) << "the dialog opens at the screen's top-left corner" << Where(program);
-  EXPECT_EQ(y, 0) << Where(program);
+  WindowBox box;
+  ASSERT_TRUE(testsupport::WindowGeometry(Screen(), id, box));
+  EXPECT_EQ(box.x, 0) << "the dialog opens at the screen's top-left corner" << Where(program);
+  EXPECT_EQ(box.y, 0) << Where(program);
   Screenshot shot;
   Shot("open", shot);
 
@@ -486,18 +419,15 @@ TEST_F(WinePlayerTest, AboutDialogStaysOnEscAndEndsOnEnter) {
        {std::string("L\"Button\" L\"OK\" 1, 36, 78, 50, 14,"), "L\"Static\" L\"" + text + "\" 65535, 13, 7, 167, 56,",
         std::string("L\"Button\" L\"Visit Site\" 1000, 105, 78, 50, 14,")})
     EXPECT_NE(log.find(control), std::string::npos) << "no control " << control << Where(program);
-  EXPECT_NE(log.find("CAPTION L\"The QuillbrookAnimator\""), std::string::npos) << Where(program);
+  EXPECT_NE(log.find(kDialogCaptionTrace + std::string("The QuillbrookAnimator\"")), std::string::npos)
+      << Where(program);
 
-  // Tab to Visit Site and back to OK, each move traced: the keys between them reach the dialog.
+  // A traced move of the focus: the keys after it reach the dialog. Esc (IDCANCEL) ends it as OK does.
   ASSERT_TRUE(PressUntilFocusMoves(program, "Tab", 10)) << "the dialog never took the keyboard" << Where(program);
-  ASSERT_TRUE(Xdotool({"key", "Escape"}));
-  EXPECT_TRUE(program.KeepsRunning(0.7)) << "Esc ended the dialog" << Where(program);
-  EXPECT_FALSE(FindWindows(kAboutTitle).empty()) << "Esc closed the dialog" << Where(program);
-  ASSERT_TRUE(PressUntilFocusMoves(program, "Tab", 5)) << Where(program);
-  ASSERT_TRUE(Xdotool({"key", "Return"}));
-  ASSERT_TRUE(program.WaitForExit(5)) << "Enter (OK) did not end the program" << Where(program);
+  ASSERT_TRUE(Xdotool(Screen(), {"key", "Escape"}));
+  ASSERT_TRUE(program.WaitForExit(5)) << "Esc did not end the program" << Where(program);
   EXPECT_EQ(program.exitCode(), 0) << Where(program);
-  EXPECT_TRUE(WaitForNoWindow(kAboutTitle, 5)) << Where(program);
+  EXPECT_TRUE(WaitForNoWindow(Screen(), kAboutTitle, 5)) << Where(program);
 }
 
 class WineConfigureTest : public WinePlayerTest, public ::testing::WithParamInterface<std::vector<std::string>> {};
@@ -509,7 +439,7 @@ TEST_P(WineConfigureTest, ShowsTheAboutDialog) {
   ASSERT_TRUE(program.Start());
   ASSERT_TRUE(WaitForAbout(program, 15)) << "no About dialog with the focus" << Where(program);
   ASSERT_TRUE(PressUntil(
-      "Return", [&] { return !program.running(); }, 10))
+      Screen(), "Return", [&] { return !program.running(); }, 10))
       << "Enter (OK) did not end it" << Where(program);
   EXPECT_EQ(program.exitCode(), 0) << Where(program);
 }
@@ -524,14 +454,14 @@ INSTANTIATE_TEST_SUITE_P(Modes, WineConfigureTest,
                                            std::vector<std::string>{"/P"}, std::vector<std::string>{"/x"}),
                          ConfigureCaseName);
 
-TEST_F(WinePlayerTest, VisitSiteHandsThePageToTheBrowserAndStaysOpen) {
+TEST_F(WinePlayerTest, VisitSiteHandsThePageToTheBrowserStaysOpenAndLeavesEnterToOk) {
   std::remove(Session::Get().browserLog().c_str());
   WineProgram program("about visit site", PlayerPath(), {"/c"});
   ASSERT_TRUE(program.Start());
   ASSERT_TRUE(WaitForAbout(program, 15)) << "no About dialog with the focus" << Where(program);
   // The tab order is OK, then Visit Site; Space presses the button that has the focus.
   ASSERT_TRUE(PressUntilFocusMoves(program, "Tab", 10)) << "the dialog never took the keyboard" << Where(program);
-  ASSERT_TRUE(Xdotool({"key", "space"}));
+  ASSERT_TRUE(Xdotool(Screen(), {"key", "space"}));
   const std::string once = "argc=1\narg=" + SitePage() + "\n";
   auto browserLog = [] {
     std::ifstream in(Session::Get().browserLog());
@@ -539,22 +469,22 @@ TEST_F(WinePlayerTest, VisitSiteHandsThePageToTheBrowserAndStaysOpen) {
     s << in.rdbuf();
     return s.str();
   };
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (browserLog() != once && std::chrono::steady_clock::now() < deadline) program.KeepsRunning(0.05);
+  PollUntil(10, [&] { return browserLog() == once; });
   EXPECT_EQ(browserLog(), once) << "the browser was not handed the page as one argument" << Where(program);
   EXPECT_TRUE(program.running()) << Where(program);
-  EXPECT_FALSE(FindWindows(kAboutTitle).empty()) << "Visit Site closed the dialog" << Where(program);
+  EXPECT_FALSE(FindWindows(Screen(), kAboutTitle).empty()) << "Visit Site closed the dialog" << Where(program);
 
-  // Again: each press opens the page again.
-  ASSERT_TRUE(Xdotool({"key", "space"}));
-  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (browserLog() != once + once && std::chrono::steady_clock::now() < deadline) program.KeepsRunning(0.05);
+  // Again: each press opens the page again. The focus went back to OK, so Tab goes to Visit Site.
+  ASSERT_TRUE(PressUntilFocusMoves(program, "Tab", 5)) << Where(program);
+  ASSERT_TRUE(Xdotool(Screen(), {"key", "space"}));
+  PollUntil(10, [&] { return browserLog() == once + once; });
   EXPECT_EQ(browserLog(), once + once) << Where(program);
 
-  ASSERT_TRUE(PressUntilFocusMoves(program, "Tab", 5)) << Where(program);
-  ASSERT_TRUE(Xdotool({"key", "Return"}));
-  ASSERT_TRUE(program.WaitForExit(5)) << "OK did not end the program" << Where(program);
+  // Enter presses OK, the default button again, not Visit Site.
+  ASSERT_TRUE(Xdotool(Screen(), {"key", "Return"}));
+  ASSERT_TRUE(program.WaitForExit(5)) << "Enter did not end the program" << Where(program);
   EXPECT_EQ(program.exitCode(), 0) << Where(program);
+  EXPECT_EQ(browserLog(), once + once) << "Enter opened the page again" << Where(program);
 }
 
 // ---- The show
@@ -591,11 +521,12 @@ TEST_F(WinePlayerTest, ShowPlaysInTheTopmostSaverWindow) {
   WineProgram program("show /s", path, {"/s"}, options);
   ASSERT_TRUE(program.Start());
   std::string id;
-  ASSERT_TRUE(WaitForWindow(kSaverTitle, 15, &id)) << "no saver window appeared" << Where(program);
+  ASSERT_TRUE(WaitForWindow(Screen(), kSaverTitle, 15, &id)) << "no saver window appeared" << Where(program);
   ASSERT_TRUE(program.WaitForFocus(0, 10)) << "the saver window never took the keyboard focus" << Where(program);
-  int x = -1, y = -1, width = 0, height = 0;
-  ASSERT_TRUE(WindowGeometry(id, x, y, width, height)) << Where(program);
-  EXPECT_EQ(std::vector<int>({x, y, width, height}), std::vector<int>({0, 0, 640, 480})) << Where(program);
+  WindowBox box;
+  ASSERT_TRUE(testsupport::WindowGeometry(Screen(), id, box)) << Where(program);
+  EXPECT_EQ(std::vector<int>({box.x, box.y, box.width, box.height}), std::vector<int>({0, 0, 640, 480}))
+      << Where(program);
   unsigned exStyle = 0, style = 0;
   ASSERT_TRUE(TracedStyles(program.Log(), kSaverWindowTrace, exStyle, style))
       << "no window of class \"DEB\" titled \"QuillbrookAnimator\" was made" << Where(program);
@@ -607,14 +538,12 @@ TEST_F(WinePlayerTest, ShowPlaysInTheTopmostSaverWindow) {
   std::vector<SpriteAt> sprites;
   std::pair<int, int> textRows{-1, -1};
   double background = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  do {
-    if (!Shot("show", shot)) continue;
-    background = Share(shot, show.background());
-    sprites = FindSprites(shot, show.picture, kKeyIndex);
-    textRows = RowsWith(shot, show.text());
-    if (background > 0.5 && !sprites.empty() && textRows.first >= 0) break;
-  } while (std::chrono::steady_clock::now() < deadline);
+  WaitForShot("show", 10, shot, [&](const Screenshot& s) {
+    background = s.Share(show.background());
+    sprites = FindSprites(s, show.picture, kKeyIndex);
+    textRows = RowsWith(s, show.text());
+    return background > 0.5 && !sprites.empty() && textRows.first >= 0;
+  });
   EXPECT_GT(background, 0.5) << "the background colour does not cover most of the screen" << Where(program);
   EXPECT_FALSE(sprites.empty()) << "no whole sprite of the picture on the screen" << Where(program);
   // A cell of about 40 rows at the bottom: the text's colour only in the bottom strip.
@@ -623,18 +552,94 @@ TEST_F(WinePlayerTest, ShowPlaysInTheTopmostSaverWindow) {
 
   // A moment later the sprites stand elsewhere.
   std::set<SpriteAt> before(sprites.begin(), sprites.end());
-  bool moved = false;
-  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!moved && std::chrono::steady_clock::now() < deadline) {
-    Screenshot later;
-    if (!Shot("later", later)) continue;
-    for (const SpriteAt& s : FindSprites(later, show.picture, kKeyIndex)) moved = moved || !before.count(s);
-  }
+  Screenshot later;
+  bool moved = WaitForShot("later", 5, later, [&](const Screenshot& s) {
+    for (const SpriteAt& at : FindSprites(s, show.picture, kKeyIndex))
+      if (!before.count(at)) return true;
+    return false;
+  });
   EXPECT_TRUE(moved) << "the sprites did not move" << Where(program);
 
-  ASSERT_TRUE(Xdotool({"key", "a"}));
+  ASSERT_TRUE(Xdotool(Screen(), {"key", "a"}));
   ExpectEndsWithZero(program, 5, "a key press");
 }
+
+// The widest and tallest picture the header takes: drawn whole from its first frames, not refused
+// for passing the screen's right edge.
+TEST_F(WinePlayerTest, WidestPictureIsDrawnWholeOnTheScreen) {
+  PlayedShow show;
+  show.picture = ShowPicture(619, 479, show.palette, kKeyIndex, kMarkerIndex);
+  show.settings.image = {619, 479, kKeyIndex, 'g'};
+  show.settings.spriteCount = 1;
+  show.settings.message = "";
+  std::string path = MakeShow("widest.scr", show.settings, show.picture);
+  WineProgram program("widest picture", path, {"/s"});
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(WaitForWindow(Screen(), kSaverTitle, 15)) << "no saver window appeared" << Where(program);
+  Screenshot shot;
+  std::vector<SpriteAt> sprites = WaitForSprites("widest", show.picture, kKeyIndex, 10, shot);
+  ASSERT_FALSE(sprites.empty()) << "the 619 x 479 picture is not whole on the screen" << Where(program);
+  EXPECT_LE(sprites[0].x + 619, 640) << Where(program);
+  EXPECT_GT(shot.Share(show.background()), 0.0) << "the background does not show beside it" << Where(program);
+  ASSERT_TRUE(program.WaitForFocus(0, 10)) << Where(program);
+  ASSERT_TRUE(Xdotool(Screen(), {"key", "a"}));
+  ExpectEndsWithZero(program, 5, "a key press");
+}
+
+// The leftmost column where a colour shows in rows [top, bottom), or -1.
+int LeftmostWith(const Screenshot& shot, uint32_t colour, int top, int bottom) {
+  int left = -1;
+  for (int y = std::max(top, 0); y < std::min(bottom, shot.height); y++)
+    for (int x = 0; x < shot.width && (left < 0 || x < left); x++)
+      if (shot.At(x, y) == colour) left = x;
+  return left;
+}
+
+// The show's pace, from the banner: a one-letter message moving one pixel a frame, seen in two
+// screenshots some seconds apart. Neither the flip nor the windowed copy waits for a retrace under
+// Wine, so the player keeps the pace itself: about 60 frames a second (the screen's rate here).
+class WinePaceTest : public WinePlayerTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WinePaceTest, ShowKeepsToTheDisplaysPace) {
+  PlayedShow show;
+  show.settings.scrollSpeed = 1;
+  show.settings.textPlace = 1;
+  show.settings.message = "I";
+  std::string path = MakeShow("pace.scr", show.settings, show.picture);
+  WineProgram program(std::string("pace ") + GetParam(), path, {GetParam()});
+  StartShow(program, show.background());
+  if (HasFatalFailure()) return;
+  // One screenshot, taken at some moment between the start and the end of the xwd call.
+  auto seconds = [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
+  auto look = [&](const std::string& label, double& earliest, double& latest) {
+    Screenshot shot;
+    earliest = seconds();
+    bool ok = Shot(label, shot);
+    latest = seconds();
+    return ok ? LeftmostWith(shot, show.text(), 0, shot.height) : -1;
+  };
+  double first0 = 0, last0 = 0, first1 = 0, last1 = 0;
+  int x0 = -1;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (!(x0 >= 400) && std::chrono::steady_clock::now() < deadline) x0 = look("pace-first", first0, last0);
+  ASSERT_GE(x0, 400) << "no banner letter near the right edge" << Where(program);
+  program.KeepsRunning(3.0);
+  int x1 = look("pace-second", first1, last1);
+  ASSERT_GE(x1, 0) << "no banner letter in the second screenshot" << Where(program);
+  // The rate within the bounds that the screenshots' moments allow (a loaded machine widens them).
+  double lowest = (x0 - x1) / (last1 - first0), highest = (x0 - x1) / (first1 - last0);
+  EXPECT_GE(highest, 55.0) << x0 << " -> " << x1 << ": at most " << highest << " frames a second" << Where(program);
+  EXPECT_LE(lowest, 65.0) << x0 << " -> " << x1 << ": at least " << lowest << " frames a second" << Where(program);
+  ASSERT_TRUE(Xdotool(Screen(), {"key", "a"}));
+  ExpectEndsWithZero(program, 5, "a key press");
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, WinePaceTest, ::testing::Values("/s", "ws"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param[0] == '/' ? "FullScreen" : "Windowed");
+                         });
 
 // ---- Input
 
@@ -684,28 +689,91 @@ TEST_F(WinePlayerTest, SmallStepsAndOtherButtonsLeaveTheShowRunning) {
     for (const auto& action : step.second) ASSERT_TRUE(Perform(action));
     ASSERT_TRUE(program.KeepsRunning(0.6)) << step.first << " ended the show" << Where(program);
   }
-  EXPECT_FALSE(FindWindows(kSaverTitle).empty()) << Where(program);
-  ASSERT_TRUE(Xdotool({"key", "a"}));
+  EXPECT_FALSE(FindWindows(Screen(), kSaverTitle).empty()) << Where(program);
+  ASSERT_TRUE(Xdotool(Screen(), {"key", "a"}));
   ExpectEndsWithZero(program, 1.0, "a key press");
 }
 
-TEST_F(WinePlayerTest, WindowedVariantRunsAndEndsOnAKey) {
+// The bounding box of a colour on the screen: left, top, right, bottom (exclusive); left -1 when it
+// does not show.
+std::vector<int> BoxOf(const Screenshot& shot, uint32_t colour) {
+  std::vector<int> box = {-1, -1, -1, -1};
+  for (int y = 0; y < shot.height; y++)
+    for (int x = 0; x < shot.width; x++) {
+      if (shot.At(x, y) != colour) continue;
+      if (box[0] < 0 || x < box[0]) box[0] = x;
+      if (box[1] < 0) box[1] = y;
+      box[2] = std::max(box[2], x + 1);
+      box[3] = y + 1;
+    }
+  return box;
+}
+
+// The size CreateWindowExA was given, from the trace of the window whose creation traced marker.
+bool TracedSize(const std::string& log, const std::string& marker, int& width, int& height) {
+  size_t at = log.find(marker);
+  if (at == std::string::npos) return false;
+  size_t style = log.find("style=", at);
+  if (style == std::string::npos) return false;
+  int x = 0, y = 0;
+  return sscanf(log.c_str() + style, "style=%*x %d,%d %dx%d", &x, &y, &width, &height) == 4;
+}
+
+// The windowed variant on a 24-bit desktop: the show, colour for colour, in a captioned window whose
+// client area is 640 x 480; moved, it goes along and leaves the desktop around it alone.
+TEST_F(WinePlayerTest, WindowedVariantShowsTheShowInsideItsWindow) {
   PlayedShow show;
+  show.settings.textPlace = 1;
   std::string path = MakeShow("windowed.scr", show.settings, show.picture);
   RunOptions options;
   WineProgram program("windowed ws", path, {"ws"}, options);
   ASSERT_TRUE(program.Start());
-  ASSERT_TRUE(WaitForWindow(kSaverTitle, 15)) << "no saver window appeared" << Where(program);
+  std::string id;
+  ASSERT_TRUE(WaitForWindow(Screen(), kSaverTitle, 15, &id)) << "no saver window appeared" << Where(program);
   ASSERT_TRUE(program.WaitForFocus(0, 10)) << "the saver window never took the keyboard focus" << Where(program);
   unsigned exStyle = 0, style = 0;
   ASSERT_TRUE(TracedStyles(program.Log(), kSaverWindowTrace, exStyle, style)) << Where(program);
   EXPECT_TRUE(exStyle & kTopmost) << Where(program);
   unsigned windowed = kVisible | kCaption | kSysMenu | kThickFrame | kMinimizeBox;
   EXPECT_EQ(style & (windowed | kMaximizeBox | kPopup), windowed) << Where(program);
-  ASSERT_TRUE(program.KeepsRunning(1.0)) << "the windowed show ended by itself" << Where(program);
+  int outerWidth = 0, outerHeight = 0;
+  ASSERT_TRUE(TracedSize(program.Log(), kSaverWindowTrace, outerWidth, outerHeight)) << Where(program);
+
+  // Polls until the client area shows the background (its box starts where the client area does)
+  // and a whole sprite stands in it, at (left, top) from the window's corner (x, y).
+  auto showsInside = [&](int x, int y, const std::string& label, std::vector<int>& client) {
+    Screenshot shot;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+      if (!Shot(label, shot)) continue;
+      client = BoxOf(shot, show.background());
+      if (client[0] <= x || client[1] <= y) continue;
+      for (const SpriteAt& s : FindSprites(shot, show.picture, kKeyIndex))
+        if (s.x >= client[0] && s.y >= client[1]) return true;
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+  };
+  std::vector<int> client;
+  ASSERT_TRUE(showsInside(0, 0, "windowed", client))
+      << "no whole sprite, colour for colour, inside the window's client area" << Where(program);
+  // The frame is as wide on the right as on the left and as deep at the bottom.
+  int frame = client[0], top = client[1];
+  EXPECT_EQ(outerWidth - 2 * frame, 640) << Where(program);
+  EXPECT_EQ(outerHeight - top - frame, 480) << Where(program);
+
+  ASSERT_TRUE(Xdotool(Screen(), {"windowmove", id, "100", "80"})) << Where(program);
+  ASSERT_TRUE(showsInside(100, 80, "windowed-moved", client)) << "the show did not go along" << Where(program);
+  EXPECT_EQ(client[0], 100 + frame) << Where(program);
+  EXPECT_EQ(client[1], 80 + top) << Where(program);
   Screenshot shot;
-  Shot("windowed", shot);
-  ASSERT_TRUE(Xdotool({"key", "a"}));
+  ASSERT_TRUE(Shot("windowed-around", shot));
+  for (int y = 0; y < shot.height; y++) {
+    for (int x = 0; x < shot.width; x++) {
+      if (x >= 100 && y >= 80) continue;
+      ASSERT_NE(shot.At(x, y), show.background()) << "drawn on the desktop at " << x << ", " << y;
+    }
+  }
+  ASSERT_TRUE(Xdotool(Screen(), {"key", "a"}));
   ExpectEndsWithZero(program, 2.0, "a key press");
 }
 
@@ -723,10 +791,10 @@ TEST_F(WinePlayerTest, WithoutVirtualDesktopTheWindowGoesAndTheProgramEnds) {
   std::string log = program.Log();
   std::string handle = CreatedHandle(log, kSaverWindowTrace);
   ASSERT_FALSE(handle.empty()) << "no saver window was made" << Where(program);
-  EXPECT_NE(log.find("NtUserDestroyWindow (" + handle + ")"), std::string::npos)
+  EXPECT_NE(log.find(kDestroyWindowTrace + handle + ")"), std::string::npos)
       << "the saver window " << handle << " was not destroyed" << Where(program);
-  EXPECT_EQ(log.find("MSGBOX_OnInit"), std::string::npos) << "a message box was shown" << Where(program);
-  EXPECT_TRUE(FindWindows(kSaverTitle).empty()) << Where(program);
+  EXPECT_EQ(log.find(kMessageBoxTrace), std::string::npos) << "a message box was shown" << Where(program);
+  EXPECT_TRUE(FindWindows(Screen(), kSaverTitle).empty()) << Where(program);
   EXPECT_FALSE(ProcessWithCommandLineRuns("no-desktop.scr")) << "a process of the run is left" << Where(program);
 }
 
@@ -772,12 +840,9 @@ class WineDeliveredStyleShowTest : public WinePlayerTest {
     StartShow(program, Colour(picture.palette, 0));
     if (HasFatalFailure()) return;
     Screenshot shot;
-    std::vector<SpriteAt> sprites;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (sprites.empty() && std::chrono::steady_clock::now() < deadline)
-      if (Shot(name, shot)) sprites = FindSprites(shot, picture, 250);
+    std::vector<SpriteAt> sprites = WaitForSprites(name, picture, 250, 10, shot);
     EXPECT_FALSE(sprites.empty()) << "no whole sprite of the picture on the screen" << Where(program);
-    ASSERT_TRUE(Xdotool({"key", "a"}));
+    ASSERT_TRUE(Xdotool(Screen(), {"key", "a"}));
     ExpectEndsWithZero(program, 5, "a key press");
   }
 };
@@ -790,7 +855,10 @@ TEST_F(WineDeliveredStyleShowTest, ShowMadeForTheDeliveredPlayerPlays) {
 // A GIF whose data does not begin with a clear code, written as it is: the sprite is the picture
 // giflib decodes from it.
 TEST_F(WineDeliveredStyleShowTest, GifWithoutLeadingClearCodeShowsAsGiflibDecodesIt) {
-  Picture picture = ShowPicture(100, 100, DistinctPalette(), 250, 90);
+  // Entry 0, the background, differs from the show before's: StartShow tells this show's frames by it.
+  std::vector<uint8_t> palette = DistinctPalette();
+  palette[2] = 128;
+  Picture picture = ShowPicture(100, 100, palette, 250, 90);
   std::vector<uint8_t> gif = testsupport::DropLeadingClearCode(testsupport::EncodeGif(picture));
   Picture decoded;
   ASSERT_TRUE(testsupport::DecodeGifWithGiflib(gif, decoded));
@@ -809,12 +877,9 @@ TEST_F(WinePlayerTest, DataFileBuildPlaysTheShowBesideIt) {
   StartShow(program, show.background());
   if (HasFatalFailure()) return;
   Screenshot shot;
-  std::vector<SpriteAt> sprites;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (sprites.empty() && std::chrono::steady_clock::now() < deadline)
-    if (Shot("data-file", shot)) sprites = FindSprites(shot, show.picture, kKeyIndex);
+  std::vector<SpriteAt> sprites = WaitForSprites("data-file", show.picture, kKeyIndex, 10, shot);
   EXPECT_FALSE(sprites.empty()) << "no whole sprite of the picture on the screen" << Where(program);
-  ASSERT_TRUE(Xdotool({"key", "a"}));
+  ASSERT_TRUE(Xdotool(Screen(), {"key", "a"}));
   ExpectEndsWithZero(program, 5, "a key press");
 }
 

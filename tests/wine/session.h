@@ -2,26 +2,18 @@
 // input through xdotool and screenshots through xwd.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "tests/support/process.h"
+#include "tests/support/x_screenshot.h"
+#include "tests/support/x_server.h"
+
 namespace winetest {
 
-// A screenshot of the whole X screen, each pixel as 0xRRGGBB.
-struct Screenshot {
-  int width = 0;
-  int height = 0;
-  std::vector<uint32_t> pixels;
-  std::string path;  // the xwd file it was read from
-  uint32_t At(int x, int y) const { return pixels[(size_t)y * (size_t)width + (size_t)x]; }
-};
-
-// Reads an xwd file of a TrueColor screen (24 or 32 bits a pixel, either byte order).
-bool ReadXwd(const std::string& path, Screenshot& out, std::string& error);
+using testsupport::Screenshot;
 
 // Which prefix a program runs in.
 enum class Desktop { Virtual640x480, None };
@@ -34,9 +26,10 @@ struct RunOptions {
   std::string extraDllOverrides;  // added to WINEDLLOVERRIDES, e.g. "mpr="
 };
 
-// The shared set-up of one suite run: a 24-bit 640x480 Xvfb, a fresh prefix with a 640x480 virtual
-// desktop (and a copy of it without one), a browser stand-in first on PATH. Made on first use;
-// Shutdown ends everything it started.
+// The shared set-up of one suite run: a 24-bit 640x480 Xvfb (the tests' X server starter), a fresh
+// prefix with a 640x480 virtual desktop (and a copy of it without one), a browser stand-in first on
+// PATH, and a HOME, XDG folders and TMPDIR of its own inside the build tree, so that Wine writes
+// nothing under the user's home or /tmp. Made on first use; Shutdown ends everything it started.
 class Session {
  public:
   static Session& Get();
@@ -44,7 +37,7 @@ class Session {
   const std::string& Ready();
   void Shutdown();
 
-  const std::string& display() const { return display_; }
+  testsupport::XServer& screen() { return screen_; }
   const std::string& artifacts() const { return artifacts_; }  // logs and screenshots, kept after the run
   const std::string& browserLog() const { return browserLog_; }
   std::vector<std::string> WineEnvironment(const RunOptions& options) const;
@@ -53,17 +46,14 @@ class Session {
 
  private:
   std::string SetUp();
-  std::string StartScreen();
   std::string MakePrefixes();
-  void StopScreen();
   void StopKeeper();
 
   bool attempted_ = false;
   std::string error_;
-  pid_t xvfb_ = -1;
-  pid_t keeper_ = -1;     // a program that keeps the virtual desktop up
-  int keeperInput_ = -1;  // the write end of its standard input
-  std::string display_;
+  testsupport::XServer screen_;
+  testsupport::ChildProcess keeper_;  // a program that keeps the virtual desktop up
+  int keeperInput_ = -1;              // the write end of its standard input
   std::string work_;
   std::string artifacts_;
   std::string prefix_;
@@ -91,11 +81,11 @@ class WineProgram {
 
   bool Start();
   // Polls until the program has ended; false when it still runs at the deadline.
-  bool WaitForExit(double seconds);
+  bool WaitForExit(double seconds) { return process_.WaitForExit(seconds); }
   // Polls for the deadline and answers true if the program was still running all the time.
-  bool KeepsRunning(double seconds);
-  bool running();
-  int exitCode() const { return exitCode_; }
+  bool KeepsRunning(double seconds) { return process_.KeepsRunning(seconds); }
+  bool running() { return process_.Running(); }
+  int exitCode() const { return process_.ExitCode(); }
   // Everything the program (and its children) printed on stderr so far: traces of WINEDEBUG.
   std::string Log() const;
   // Polls the log for a text; true once it is there.
@@ -103,6 +93,8 @@ class WineProgram {
   // Polls the log until a window of the program takes the keyboard focus after the log's first
   // `after` bytes; keys sent before that could reach no window at all.
   bool WaitForFocus(size_t after, double seconds) const;
+  // Polls the log until the program shows a message box with this text; *at is where its trace starts.
+  bool WaitForMessageBox(const std::string& text, double seconds, size_t* at = nullptr) const;
   const std::string& logPath() const { return logPath_; }
   const std::string& name() const { return name_; }
   const std::string& exe() const { return exe_; }
@@ -112,31 +104,19 @@ class WineProgram {
   std::string State();
 
  private:
-  void Kill();
   std::string name_;
   std::string exe_;
   std::vector<std::string> arguments_;
   RunOptions options_;
   std::string logPath_;
-  pid_t pid_ = -1;
-  bool ended_ = false;
-  int exitCode_ = -1;
+  testsupport::ChildProcess process_;
 };
 
-// X helpers on the session's screen. Each is one xdotool or xwd call with its own deadline.
-std::vector<std::string> FindWindows(const std::string& nameRegex);
+// The session's X screen, for the helpers of tests/support (x_input.h, x_screenshot.h).
+inline testsupport::XServer& Screen() { return Session::Get().screen(); }
 // Visible windows of a program, nameless ones (message boxes) included: X names their class after
 // the program's file, in lower case.
 std::vector<std::string> FindProgramWindows(const WineProgram& program);
-bool WaitForWindow(const std::string& nameRegex, double seconds, std::string* id = nullptr);
-bool WaitForNoWindow(const std::string& nameRegex, double seconds);
-bool Xdotool(const std::vector<std::string>& arguments);
-// The X pointer's position as xdotool reports it ("x:11 y:0 ..."), for failure messages.
-std::string PointerLocation();
-// Window geometry from xwininfo: false when the window is gone.
-bool WindowGeometry(const std::string& id, int& x, int& y, int& width, int& height);
-// Takes a screenshot into the artifacts directory as <label>.xwd and reads it.
-bool TakeScreenshot(const std::string& label, Screenshot& out, std::string& error);
 
 // True when a process whose command line holds text is running (any user, any prefix).
 bool ProcessWithCommandLineRuns(const std::string& text);

@@ -1,0 +1,66 @@
+// The page's frames against the Linux player's: one system code, so frame N of a show with the same seed
+// is the same picture, pixel for pixel, banner included; a .scr show, a Linux show and a plain GIF of the
+// same block and picture play the same frames.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { canvasPixels, difference, env, linuxFrame, startSession, waitForEnd } from './harness.mjs';
+
+const kSeed = 1234;
+const demoLinux = path.join(env.binary, 'demo-show');
+const demoWindows = path.join(env.binary, 'demo-show.scr');
+const picture = path.join(env.binary, 'demo-picture.gif');
+let session;
+let gifShow;  // the demo picture packed onto the Linux player with the delivered block's settings
+
+before(async () => {
+  session = await startSession({
+    '/test/demo-show': readFileSync(demoLinux),
+    '/test/demo-show.scr': readFileSync(demoWindows),
+    '/test/picture.gif': readFileSync(picture),
+  });
+  gifShow = path.join(session.folder, 'picture-show');
+  execFileSync(env.showTool, ['pack', '--template', path.join(env.binary, 'QuillbrookAnimator'), '--image', picture,
+    '--sprites', '4', '--collisions', 'on', '--speed', '2', '--face', 'Arial', '--height', '50', '--place', 'bottom',
+    '--background', '0', '--text-colour', '250', '--transparent', '250', '--message', 'QuillbrookAnimator',
+    '-o', gifShow], { stdio: 'pipe' });
+});
+after(() => session?.close());
+
+// Frame n of the show at address, as the page's canvas holds it once the run has ended there.
+async function pageFrame(address, n) {
+  const page = await session.open(`?show=${address}&seed=${kSeed}&frames=${n}`);
+  try {
+    const state = await waitForEnd(page);
+    assert.deepEqual(state.messages, [], 'the player showed no message');
+    assert.equal(state.exitCode, 0);
+    return await canvasPixels(page);
+  } finally {
+    await page.close();
+  }
+}
+
+// Frame 40: the sprites have moved, no banner yet; frame 150: the message has scrolled well in.
+const cases = [
+  { name: 'a Linux show', address: 'test/demo-show', reference: () => demoLinux },
+  { name: 'a .scr show of the same block', address: 'test/demo-show.scr', reference: () => demoLinux },
+  { name: 'a plain GIF, with the delivered settings', address: 'test/picture.gif', reference: () => gifShow },
+];
+for (const c of cases) {
+  for (const n of [40, 150]) {
+    test(`frame ${n} of ${c.name} on the page is the Linux player's frame ${n}`, async () => {
+      const onPage = await pageFrame(c.address, n);
+      const linux = linuxFrame(c.reference(), n, kSeed, session.folder);
+      assert.equal(difference(onPage, linux), null);
+    });
+  }
+}
+
+test('the seed decides the start: another seed gives another frame', async () => {
+  const onPage = await pageFrame('test/demo-show', 40);
+  const other = linuxFrame(demoLinux, 40, kSeed + 1, session.folder);
+  assert.notEqual(difference(onPage, other), null);
+});

@@ -1,0 +1,190 @@
+// Makes pictures for tests: photo-like RGBA pixels, written as PNG, JPEG, WebP, BMP or GIF by each
+// format's own encoder (libpng, libjpeg-turbo, libwebp, giflib; BMP by its plain layout).
+#include "tests/support/picture_maker.h"
+
+#include <gif_lib.h>
+// clang-format off
+#include <stdio.h>  // before jpeglib.h, which uses FILE
+#include <jpeglib.h>
+// clang-format on
+#include <png.h>
+#include <webp/encode.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace testsupport {
+namespace {
+
+void Append(std::vector<uint8_t>& out, const void* data, size_t length) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  out.insert(out.end(), bytes, bytes + length);
+}
+
+void Put32Be(std::vector<uint8_t>& out, uint32_t v) {
+  const uint8_t b[4] = {(uint8_t)(v >> 24), (uint8_t)(v >> 16), (uint8_t)(v >> 8), (uint8_t)v};
+  Append(out, b, 4);
+}
+
+void Put32Le(std::vector<uint8_t>& out, uint32_t v) {
+  const uint8_t b[4] = {(uint8_t)v, (uint8_t)(v >> 8), (uint8_t)(v >> 16), (uint8_t)(v >> 24)};
+  Append(out, b, 4);
+}
+
+void PngChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+  Put32Be(out, (uint32_t)data.size());
+  const size_t start = out.size();
+  Append(out, type, 4);
+  Append(out, data.data(), data.size());
+  Put32Be(out, (uint32_t)crc32(0, out.data() + start, (uInt)(out.size() - start)));
+}
+
+void PngWrite(png_structp png, png_bytep data, size_t length) {
+  Append(*static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png)), data, length);
+}
+
+int GifWrite(GifFileType* gif, const GifByteType* data, int length) {
+  Append(*static_cast<std::vector<uint8_t>*>(gif->UserData), data, (size_t)length);
+  return length;
+}
+
+}  // namespace
+
+RgbaImage MakePhoto(int width, int height, uint32_t seed) {
+  RgbaImage image{width, height, std::vector<uint8_t>((size_t)width * height * 4)};
+  uint32_t state = seed * 2654435761u + 1;
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x++) {
+      const double u = (double)x / width, v = (double)y / height;
+      state = state * 1664525u + 1013904223u;
+      const double noise = ((state >> 24) & 15) - 7.5;
+      const double sky = 0.5 + 0.5 * std::sin(6.0 * u + 2.0 * v + seed);
+      const double ripple = 0.5 + 0.5 * std::sin(40.0 * u * v + 3.0 * std::cos(9.0 * v));
+      uint8_t* p = image.At(x, y);
+      p[0] = (uint8_t)std::fmin(255, std::fmax(0, 30 + 200 * sky * (1 - v) + 20 * ripple + noise));
+      p[1] = (uint8_t)std::fmin(255, std::fmax(0, 20 + 120 * ripple * v + 90 * u + noise));
+      p[2] = (uint8_t)std::fmin(255, std::fmax(0, 60 + 160 * v * sky + noise));
+      p[3] = 255;
+    }
+  return image;
+}
+
+std::vector<uint8_t> EncodePng(const RgbaImage& image) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(png, &out, PngWrite, nullptr);
+  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; y++) png_write_row(png, image.At(0, y));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+std::vector<uint8_t> EncodeJpeg(const RgbaImage& image, int quality) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = (JDIMENSION)image.width;
+  info.image_height = (JDIMENSION)image.height;
+  info.input_components = 4;
+  info.in_color_space = JCS_EXT_RGBA;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = const_cast<uint8_t*>(image.At(0, (int)info.next_scanline));
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::vector<uint8_t> out(buffer, buffer + size);
+  jpeg_destroy_compress(&info);
+  free(buffer);
+  return out;
+}
+
+std::vector<uint8_t> EncodeWebpLossless(const RgbaImage& image) {
+  uint8_t* data = nullptr;
+  const size_t size = WebPEncodeLosslessRGBA(image.rgba.data(), image.width, image.height, image.width * 4, &data);
+  std::vector<uint8_t> out(data, data + size);
+  WebPFree(data);
+  return out;
+}
+
+std::vector<uint8_t> EncodeBmp(const RgbaImage& image) {
+  const uint32_t rowSize = ((uint32_t)image.width * 3 + 3) & ~3u;
+  const uint32_t dataSize = rowSize * (uint32_t)image.height;
+  std::vector<uint8_t> out = {'B', 'M'};
+  Put32Le(out, 54 + dataSize);
+  Put32Le(out, 0);
+  Put32Le(out, 54);
+  Put32Le(out, 40);
+  Put32Le(out, (uint32_t)image.width);
+  Put32Le(out, (uint32_t)image.height);
+  const uint8_t planesAndBits[4] = {1, 0, 24, 0};
+  Append(out, planesAndBits, 4);
+  for (uint32_t v : {0u, dataSize, 2835u, 2835u, 0u, 0u}) Put32Le(out, v);
+  for (int y = image.height - 1; y >= 0; y--) {
+    std::vector<uint8_t> row(rowSize, 0);
+    for (int x = 0; x < image.width; x++) {
+      const uint8_t* p = image.At(x, y);
+      row[3 * x] = p[2], row[3 * x + 1] = p[1], row[3 * x + 2] = p[0];
+    }
+    Append(out, row.data(), row.size());
+  }
+  return out;
+}
+
+std::vector<uint8_t> EncodeAnimatedGif(const std::vector<RgbaImage>& frames) {
+  std::vector<uint8_t> out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, GifWrite, &error);
+  ColorMapObject* map = GifMakeMapObject(256, nullptr);
+  for (int i = 0; i < 256; i++)
+    map->Colors[i] = {(GifByteType)((i >> 5) * 255 / 7), (GifByteType)(((i >> 2) & 7) * 255 / 7),
+                      (GifByteType)((i & 3) * 255 / 3)};
+  bool ok = EGifPutScreenDesc(gif, frames[0].width, frames[0].height, 8, 0, map) == GIF_OK;
+  for (const RgbaImage& frame : frames) {
+    GifByteType control[4] = {0x04, 10, 0, 0};  // keep the frame, a tenth of a second
+    ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_OK &&
+         EGifPutImageDesc(gif, 0, 0, frame.width, frame.height, false, nullptr) == GIF_OK;
+    std::vector<GifPixelType> line(frame.width);
+    for (int y = 0; ok && y < frame.height; y++) {
+      for (int x = 0; x < frame.width; x++) {
+        const uint8_t* p = frame.At(x, y);
+        line[x] = (GifPixelType)((p[0] >> 5) << 5 | (p[1] >> 5) << 2 | p[2] >> 6);
+      }
+      ok = EGifPutLine(gif, line.data(), frame.width) == GIF_OK;
+    }
+  }
+  GifFreeMapObject(map);
+  if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
+  return ok ? out : std::vector<uint8_t>();
+}
+
+std::vector<uint8_t> PngDeclaring(uint32_t width, uint32_t height) {
+  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> header;
+  Put32Be(header, width);
+  Put32Be(header, height);
+  const uint8_t rest[5] = {8, 6, 0, 0, 0};  // 8 bits, RGBA
+  Append(header, rest, 5);
+  PngChunk(out, "IHDR", header);
+  const uint8_t row[] = {0x78, 0x9C, 0x63, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01};  // zlib of one zero byte
+  PngChunk(out, "IDAT", std::vector<uint8_t>(row, row + sizeof row));
+  PngChunk(out, "IEND", {});
+  return out;
+}
+
+}  // namespace testsupport

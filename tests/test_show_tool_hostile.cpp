@@ -1,0 +1,178 @@
+// quillbrook-show with hostile input: each is refused with its own one-line message and exit code 1,
+// in bounded memory (the tool runs under an address-space limit), and leaves nothing behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include "tests/support/picture_maker.h"
+#include "tests/test_show_tool_common.h"
+
+namespace {
+
+using showtest::Bytes;
+
+// Far below what decoding the declared pictures would take, well above what the tool needs to refuse them.
+const char kAddressSpaceLimit[] = "--as=268435456";  // 256 MiB
+
+// The tool's command line with @ for the scratch directory, run under the limit through a shell
+// (for a pipe into standard input).
+testsupport::ProcessResult RunBounded(const std::string& dir, const std::string& command) {
+  std::string line;
+  for (char c : command) line += c == '@' ? dir : std::string(1, c);
+  return testsupport::RunProcess({"/bin/sh", "-c", line}, {}, 60);
+}
+
+// AddressSanitizer reserves terabytes of address space for its shadow, so the limit holds in the plain
+// build only; the sanitizer build checks the same refusals without it.
+std::string Tool() {
+#if defined(__SANITIZE_ADDRESS__)
+  return showtest::ToolPath();
+#else
+  return "prlimit " + std::string(kAddressSpaceLimit) + " -- " + showtest::ToolPath();
+#endif
+}
+std::string Pack(const std::string& image, const std::string& output = "@/show") {
+  return Tool() + " pack --template " + testsupport::PlayerPath() + " --image " + image + " -o " + output;
+}
+
+void Put16Be(Bytes& b, size_t at, int v) { b[at] = (uint8_t)(v >> 8), b[at + 1] = (uint8_t)v; }
+void Put16Le(Bytes& b, size_t at, int v) { b[at] = (uint8_t)v, b[at + 1] = (uint8_t)(v >> 8); }
+void Put32Le(Bytes& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; i++) b[at + i] = (uint8_t)(v >> (8 * i));
+}
+
+// A GIF of two small images whose second declares 46000 x 46000 pixels.
+Bytes GifWithAHugeSecondImage() {
+  Bytes gif = showtest::EncodeShaped(testsupport::MakePicture(20, 10, 8, true), {.secondImage = true});
+  size_t at = gif.size() - 2;
+  while (at > 13 && !(gif[at] == 0x2C && gif[at + 5] == 20 && gif[at + 7] == 10)) at--;
+  Put16Le(gif, at + 5, 46000);
+  Put16Le(gif, at + 7, 46000);
+  return gif;
+}
+
+Bytes JpegDeclaring(int width, int height) {
+  Bytes jpeg = testsupport::EncodeJpeg(testsupport::MakePhoto(16, 16));
+  for (size_t i = 2; i + 9 < jpeg.size(); i++)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      Put16Be(jpeg, i + 5, height);
+      Put16Be(jpeg, i + 7, width);
+      break;
+    }
+  return jpeg;
+}
+
+Bytes BmpDeclaring(int width, int height) {
+  Bytes bmp = testsupport::EncodeBmp(testsupport::MakePhoto(4, 4));
+  Put32Le(bmp, 18, (uint32_t)width);
+  Put32Le(bmp, 22, (uint32_t)height);
+  return bmp;
+}
+
+// An animated WebP's extended header declaring a canvas of width x height, and no frame.
+Bytes WebpDeclaring(uint32_t width, uint32_t height) {
+  Bytes webp = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'X', 10, 0, 0, 0, 0x02, 0, 0, 0};
+  for (uint32_t v : {width - 1, height - 1})
+    for (int i = 0; i < 3; i++) webp.push_back((uint8_t)(v >> (8 * i)));
+  Put32Le(webp, 4, (uint32_t)webp.size() - 8);
+  return webp;
+}
+
+struct Hostile {
+  const char* name;
+  std::string command;
+  std::string message;  // after "quillbrook-show: ", @ for the scratch directory
+};
+
+class HostileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = testsupport::ScratchDirectory("hostile");
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((dir + "/folder").c_str(), 0755), 0);
+    const int fd = open((dir + "/huge.gif").c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 65 << 20), 0);  // sparse: no room taken on the disk
+    close(fd);
+    ASSERT_TRUE(showtest::WriteBytes(dir + "/second.gif", GifWithAHugeSecondImage()));
+    ASSERT_TRUE(showtest::WriteBytes(dir + "/huge.png", testsupport::PngDeclaring(30000, 30000)));
+    ASSERT_TRUE(showtest::WriteBytes(dir + "/huge.jpg", JpegDeclaring(60000, 60000)));
+    ASSERT_TRUE(showtest::WriteBytes(dir + "/huge.bmp", BmpDeclaring(100000, 100000)));
+    ASSERT_TRUE(showtest::WriteBytes(dir + "/huge.webp", WebpDeclaring(16000, 16000)));
+    ASSERT_TRUE(
+        showtest::WriteBytes(dir + "/small.gif", testsupport::EncodeGif(testsupport::MakePicture(8, 8, 8, true))));
+    // A device node of the null device's kind, when this process may make one: an output onto it
+    // must be refused, never replace it.
+    haveDevice = mknod((dir + "/device").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    before = showtest::ListDirectory(dir);
+  }
+
+  std::string dir;
+  bool haveDevice = false;
+  std::vector<std::string> before;
+};
+
+TEST_F(HostileTest, EachIsRefusedInBoundedMemoryWithItsReasonAndLeavesNothingBehind) {
+  const std::string limit = "more than the 50 million this tool decodes";
+  std::vector<Hostile> cases = {
+      {"EndlessDevice", Pack("/dev/zero"), "the picture /dev/zero is not a regular file (it is a character device)"},
+      {"Fifo", Pack("@/fifo"), "the picture @/fifo is not a regular file (it is a FIFO)"},
+      {"LargeFile", Pack("@/huge.gif"),
+       "the picture @/huge.gif is 68157440 bytes, larger than 64 MiB, more than any picture, player or show needs"},
+      {"EndlessStandardInput", "head -c 70000000 /dev/zero | " + Pack("-"),
+       "the picture on standard input is larger than 64 MiB"},
+      {"GifSecondImage", Pack("@/second.gif"),
+       "the picture @/second.gif holds an image of 46000 x 46000 pixels, " + limit},
+      {"Png", Pack("@/huge.png"), "the picture @/huge.png declares a picture of 30000 x 30000 pixels, " + limit},
+      {"Jpeg", Pack("@/huge.jpg"), "the picture @/huge.jpg declares a picture of 60000 x 60000 pixels, " + limit},
+      {"Bmp", Pack("@/huge.bmp"), "the picture @/huge.bmp declares a picture of 100000 x 100000 pixels, " + limit},
+      {"Webp", Pack("@/huge.webp"), "the picture @/huge.webp declares a picture of 16000 x 16000 pixels, " + limit},
+      {"OutputOnStandardOutput", Pack("@/small.gif", "/proc/self/fd/1"),
+       "the output /proc/self/fd/1 is a FIFO, not a regular file: name a file to write"},
+      {"OutputFifo", Pack("@/small.gif", "@/fifo"), "the output @/fifo is a FIFO, not a regular file"},
+      {"OutputDirectory", Pack("@/small.gif", "@/folder"), "the output @/folder is a directory, not a regular file"},
+      {"InfoOfADevice", Tool() + " info /dev/zero",
+       "the show /dev/zero is not a regular file (it is a character device)"},
+      {"TemplateFifo", Tool() + " pack --template @/fifo --image @/small.gif -o @/show",
+       "the template @/fifo is not a regular file (it is a FIFO)"},
+  };
+  if (haveDevice)
+    cases.push_back({"OutputDevice", Pack("@/small.gif", "@/device"), "the output @/device is a character device"});
+  for (const Hostile& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testsupport::ProcessResult run = RunBounded(dir, c.command);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 1);
+    std::string expected = "quillbrook-show: ";
+    for (char ch : c.message) expected += ch == '@' ? dir : std::string(1, ch);
+    EXPECT_EQ(run.err.compare(0, expected.size(), expected), 0) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+    EXPECT_EQ(showtest::ListDirectory(dir), before) << "a file was left behind";
+  }
+  struct stat info;
+  ASSERT_EQ(lstat((dir + "/fifo").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  if (haveDevice) {
+    ASSERT_EQ(lstat((dir + "/device").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode)) << "the device node was replaced";
+  }
+}
+
+TEST_F(HostileTest, InfoDecodesOnlyTheFirstImageOfAShow) {
+  // A show whose GIF has a huge second image is described, its first image counted, in bounded memory.
+  showwriter::ShowSettings settings;
+  settings.image.width = 20;
+  settings.image.height = 10;
+  Bytes show = showtest::ReadBytes(testsupport::PlayerPath());
+  const Bytes block = showwriter::BuildBlock(settings, GifWithAHugeSecondImage(), (uint32_t)show.size());
+  show.insert(show.end(), block.begin(), block.end());
+  ASSERT_TRUE(showtest::WriteBytes(dir + "/show", show));
+  const testsupport::ProcessResult run = RunBounded(dir, Tool() + " info @/show");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("2 images"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("REFUSED: the player would misread the GIF: it holds 2 images, not one"), std::string::npos);
+}
+
+}  // namespace

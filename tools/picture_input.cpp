@@ -1,0 +1,466 @@
+// Pictures in: files read with a size limit, and PNG, JPEG, GIF, BMP and WebP decoded by their own
+// libraries, every declared size checked against a pixel limit before anything is decoded.
+#include "tools/picture_input.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <jpeglib.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstring>
+
+#include "tools/gif_check.h"
+
+namespace showtool {
+namespace {
+
+std::string Megabytes(uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+
+// Reads what the descriptor gives, up to one byte past the limit so that a larger input is told apart.
+bool ReadAll(int fd, Bytes& out, std::string& error) {
+  out.clear();
+  uint8_t buffer[65536];
+  while (out.size() <= kMaxInputBytes) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = std::string("cannot be read: ") + strerror(errno);
+      return false;
+    }
+    if (n == 0) return true;
+    out.insert(out.end(), buffer, buffer + n);
+  }
+  error = "is larger than " + Megabytes(kMaxInputBytes) + ", more than any picture, player or show needs";
+  out.clear();
+  return false;
+}
+
+std::string SizeText(uint64_t width, uint64_t height) { return std::to_string(width) + " x " + std::to_string(height); }
+
+bool CheckDeclaredSize(uint64_t width, uint64_t height, std::string& error) {
+  if (width < 1 || height < 1) {
+    error = "declares a picture of " + SizeText(width, height) + " pixels";
+    return false;
+  }
+  if (width * height > kMaxDecodedPixels) {
+    error = "declares a picture of " + SizeText(width, height) + " pixels, more than the " +
+            std::to_string(kMaxDecodedPixels / 1000000) + " million this tool decodes";
+    return false;
+  }
+  return true;
+}
+
+void NoteAlpha(RgbaPicture& out) {
+  out.hasAlpha = false;
+  for (size_t i = 3; i < out.rgba.size() && !out.hasAlpha; i += 4) out.hasAlpha = out.rgba[i] != 255;
+}
+
+// --- PNG, through libpng with its own limits ---
+
+struct PngInput {
+  const Bytes* bytes;
+  size_t at;
+  char message[200];
+};
+
+void PngRead(png_structp png, png_bytep data, size_t length) {
+  auto* in = static_cast<PngInput*>(png_get_io_ptr(png));
+  if (length > in->bytes->size() - in->at) png_error(png, "the file ends early");
+  memcpy(data, in->bytes->data() + in->at, length);
+  in->at += length;
+}
+
+void PngError(png_structp png, png_const_charp message) {
+  auto* in = static_cast<PngInput*>(png_get_error_ptr(png));
+  snprintf(in->message, sizeof in->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}
+
+bool DecodePng(const Bytes& bytes, RgbaPicture& out, std::string& error) {
+  PngInput in{&bytes, 0, ""};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &in, PngError, PngWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    if (png) png_destroy_read_struct(&png, nullptr, nullptr);
+    error = "cannot be read: out of memory";
+    return false;
+  }
+  std::vector<png_bytep> rows;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (error.empty()) error = std::string("cannot be read as a PNG: ") + in.message;
+    out.rgba.clear();
+    return false;
+  }
+  png_set_read_fn(png, &in, PngRead);
+  // libpng's own limits: no side longer than the pixel limit allows, and small ancillary chunks.
+  png_set_user_limits(png, 1000000, 1000000);
+  png_set_chunk_malloc_max(png, 8 << 20);
+  png_set_chunk_cache_max(png, 1000);
+  png_read_info(png, info);
+  const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+  if (!CheckDeclaredSize(width, height, error)) png_longjmp(png, 1);
+  png_set_expand(png);  // palette to RGB, tRNS to alpha, small greys to 8 bits
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  out.width = (int)width;
+  out.height = (int)height;
+  out.rgba.assign((size_t)width * height * 4, 0);
+  rows.resize(height);
+  for (png_uint_32 y = 0; y < height; y++) rows[y] = out.rgba.data() + (size_t)y * width * 4;
+  png_read_image(png, rows.data());
+  png_destroy_read_struct(&png, &info, nullptr);
+  NoteAlpha(out);
+  return true;
+}
+
+// --- JPEG, through libjpeg-turbo, decoded at a reduced scale when it is far larger than shown ---
+
+struct JpegError {
+  jpeg_error_mgr manager;
+  jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void JpegExit(j_common_ptr info) {
+  auto* e = reinterpret_cast<JpegError*>(info->err);
+  info->err->format_message(info, e->message);
+  longjmp(e->jump, 1);
+}
+
+void JpegQuiet(j_common_ptr, int) {}
+
+bool DecodeJpeg(const Bytes& bytes, int maxWidth, int maxHeight, RgbaPicture& out, std::string& error) {
+  jpeg_decompress_struct info;
+  JpegError e;
+  info.err = jpeg_std_error(&e.manager);
+  e.manager.error_exit = JpegExit;
+  e.manager.emit_message = JpegQuiet;
+  e.message[0] = 0;
+  if (setjmp(e.jump)) {
+    jpeg_destroy_decompress(&info);
+    if (error.empty()) error = std::string("cannot be read as a JPEG: ") + e.message;
+    out.rgba.clear();
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  info.mem->max_memory_to_use = 256L << 20;  // libjpeg's own limit; it has no backing store beyond it
+  jpeg_mem_src(&info, bytes.data(), (unsigned long)bytes.size());
+  jpeg_read_header(&info, TRUE);
+  if (!CheckDeclaredSize(info.image_width, info.image_height, error)) longjmp(e.jump, 1);
+  if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
+    error = "is a CMYK JPEG, which the tool does not convert: save it as RGB first";
+    longjmp(e.jump, 1);
+  }
+  info.out_color_space = JCS_EXT_RGBA;
+  // The largest reduction (1/2, 1/4, 1/8) that stays at least as large as the picture will be shown.
+  info.scale_num = 1;
+  info.scale_denom = 1;
+  for (unsigned denom = 8; denom > 1; denom /= 2)
+    if (info.image_width / denom >= (unsigned)maxWidth && info.image_height / denom >= (unsigned)maxHeight) {
+      info.scale_denom = denom;
+      break;
+    }
+  jpeg_start_decompress(&info);
+  out.sourceWidth = (int)info.image_width;
+  out.sourceHeight = (int)info.image_height;
+  out.width = (int)info.output_width;
+  out.height = (int)info.output_height;
+  out.rgba.assign((size_t)out.width * out.height * 4, 0);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = out.rgba.data() + (size_t)info.output_scanline * out.width * 4;
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  out.hasAlpha = false;
+  return true;
+}
+
+// --- GIF, through giflib: the frame composed over the ones before it, as a viewer shows it ---
+
+bool DecodeGif(const Bytes& bytes, int frame, RgbaPicture& out, std::string& error) {
+  const GifLayout layout = ReadGifLayout(bytes);
+  if (layout.imageCount >= 1 && layout.largestImage > kMaxDecodedPixels) {
+    CheckDeclaredSize(layout.largestWidth, layout.largestHeight, error);
+    error = "holds an image that " + error;
+    return false;
+  }
+  if (layout.imageCount >= 1 && frame >= layout.imageCount) {
+    error = "holds " + std::to_string(layout.imageCount) + (layout.imageCount == 1 ? " frame" : " frames") +
+            ": there is no frame " + std::to_string(frame) + " (frames count from 0)";
+    return false;
+  }
+  const uint64_t screenPixels = (uint64_t)layout.screenWidth * layout.screenHeight;
+  const bool useScreen = screenPixels >= 1 && screenPixels <= kMaxDecodedPixels;
+  std::vector<uint8_t> previous;
+  bool started = false;
+  std::string why;
+  bool ok = ReadGifImages(
+      bytes, frame + 1,
+      [&](const GifScreen& screen, const GifImage& image) {
+        if (!started) {
+          // A screen of no size, or one past the limit, is taken as large as the first image.
+          out.width = useScreen ? screen.width : image.width;
+          out.height = useScreen ? screen.height : image.height;
+          out.rgba.assign((size_t)out.width * out.height * 4, 0);
+          started = true;
+        }
+        if (image.disposal == 3) previous = out.rgba;
+        const std::vector<uint8_t>& map = image.colours.empty() ? screen.colours : image.colours;
+        const int colours = (int)map.size() / 3;
+        for (int y = 0; y < image.height; y++) {
+          const int py = image.top + y;
+          if (py >= out.height) break;
+          for (int x = 0; x < image.width; x++) {
+            const int px = image.left + x;
+            if (px >= out.width) break;
+            const int index = image.pixels[(size_t)y * image.width + x];
+            if (index == image.transparentIndex) continue;
+            uint8_t* p = &out.rgba[((size_t)py * out.width + px) * 4];
+            // An index past the table is black, as giflib's own viewers show it.
+            if (index < colours)
+              memcpy(p, &map[3 * index], 3);
+            else
+              p[0] = p[1] = p[2] = 0;
+            p[3] = 255;
+          }
+        }
+        if (image.index == frame) return;
+        if (image.disposal == 2) {
+          for (int y = image.top; y < image.top + image.height && y < out.height; y++)
+            for (int x = image.left; x < image.left + image.width && x < out.width; x++)
+              memset(&out.rgba[((size_t)y * out.width + x) * 4], 0, 4);
+        } else if (image.disposal == 3 && !previous.empty()) {
+          out.rgba.swap(previous);
+        }
+      },
+      why);
+  if (!ok) {
+    error = "cannot be read as a GIF: " + why;
+    out.rgba.clear();
+    return false;
+  }
+  out.frames = std::max(layout.imageCount, 1);
+  NoteAlpha(out);
+  return true;
+}
+
+// --- WebP, through libwebp: a still picture, or a frame of an animation through its demuxer ---
+
+bool DecodeWebp(const Bytes& bytes, int frame, RgbaPicture& out, std::string& error) {
+  WebPBitstreamFeatures features;
+  if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK) {
+    error = "cannot be read as a WebP picture";
+    return false;
+  }
+  if (!CheckDeclaredSize((uint64_t)features.width, (uint64_t)features.height, error)) return false;
+  if (!features.has_animation) {
+    if (frame > 0) {
+      error = "is a still picture: there is no frame " + std::to_string(frame);
+      return false;
+    }
+    out.width = features.width;
+    out.height = features.height;
+    out.rgba.assign((size_t)out.width * out.height * 4, 0);
+    if (!WebPDecodeRGBAInto(bytes.data(), bytes.size(), out.rgba.data(), out.rgba.size(), out.width * 4)) {
+      error = "cannot be read as a WebP picture: its data is damaged";
+      out.rgba.clear();
+      return false;
+    }
+    NoteAlpha(out);
+    return true;
+  }
+  WebPData data = {bytes.data(), bytes.size()};
+  WebPAnimDecoderOptions options;
+  WebPAnimDecoderOptionsInit(&options);
+  options.color_mode = MODE_RGBA;
+  WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+  WebPAnimInfo info;
+  if (!decoder || !WebPAnimDecoderGetInfo(decoder, &info)) {
+    if (decoder) WebPAnimDecoderDelete(decoder);
+    error = "cannot be read as an animated WebP picture";
+    return false;
+  }
+  bool ok = CheckDeclaredSize(info.canvas_width, info.canvas_height, error);
+  if (ok && (uint32_t)frame >= info.frame_count) {
+    error = "holds " + std::to_string(info.frame_count) + " frames: there is no frame " + std::to_string(frame) +
+            " (frames count from 0)";
+    ok = false;
+  }
+  uint8_t* pixels = nullptr;
+  int timestamp = 0;
+  for (int i = 0; ok && i <= frame; i++)
+    if (!WebPAnimDecoderGetNext(decoder, &pixels, &timestamp)) {
+      error = "cannot be read as an animated WebP picture: frame " + std::to_string(i) + " is damaged";
+      ok = false;
+    }
+  if (ok) {
+    out.width = (int)info.canvas_width;
+    out.height = (int)info.canvas_height;
+    out.rgba.assign(pixels, pixels + (size_t)out.width * out.height * 4);
+    out.frames = (int)info.frame_count;
+    NoteAlpha(out);
+  }
+  WebPAnimDecoderDelete(decoder);
+  return ok;
+}
+
+// --- BMP, through SDL's reader (the host layer links SDL already) ---
+
+int32_t Le32(const Bytes& b, size_t at) {
+  return (int32_t)((uint32_t)b[at] | (uint32_t)b[at + 1] << 8 | (uint32_t)b[at + 2] << 16 | (uint32_t)b[at + 3] << 24);
+}
+
+bool DecodeBmp(const Bytes& bytes, RgbaPicture& out, std::string& error) {
+  // The size as the header declares it, read before SDL allocates anything.
+  if (bytes.size() < 26) {
+    error = "cannot be read as a BMP picture: the file ends inside its header";
+    return false;
+  }
+  const uint32_t headerSize = (uint32_t)Le32(bytes, 14);
+  int64_t width, height;
+  if (headerSize == 12) {
+    width = bytes[18] | bytes[19] << 8;
+    height = bytes[20] | bytes[21] << 8;
+  } else {
+    width = Le32(bytes, 18);
+    height = Le32(bytes, 22);
+  }
+  if (height < 0) height = -height;  // rows from the top
+  if (width < 0) width = 0;
+  if (!CheckDeclaredSize((uint64_t)width, (uint64_t)height, error)) return false;
+  SDL_Surface* loaded = SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), (int)bytes.size()), 1);
+  SDL_Surface* rgba = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+  if (loaded) SDL_FreeSurface(loaded);
+  if (!rgba) {
+    error = std::string("cannot be read as a BMP picture: ") + SDL_GetError();
+    return false;
+  }
+  out.width = rgba->w;
+  out.height = rgba->h;
+  out.rgba.resize((size_t)out.width * out.height * 4);
+  SDL_LockSurface(rgba);
+  for (int y = 0; y < out.height; y++)
+    memcpy(&out.rgba[(size_t)y * out.width * 4], (const uint8_t*)rgba->pixels + (size_t)y * rgba->pitch,
+           (size_t)out.width * 4);
+  SDL_UnlockSurface(rgba);
+  SDL_FreeSurface(rgba);
+  NoteAlpha(out);
+  return true;
+}
+
+}  // namespace
+
+bool ReadBoundedFile(const std::string& path, Bytes& out, std::string& error) {
+  if (path == "-") return ReadAll(STDIN_FILENO, out, error);
+  // Opened without waiting, so that a FIFO with no writer is refused instead of hanging.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::string("cannot be read: ") + strerror(errno);
+    return false;
+  }
+  struct stat info;
+  bool ok = fstat(fd, &info) == 0;
+  if (!ok) {
+    error = std::string("cannot be read: ") + strerror(errno);
+  } else if (S_ISDIR(info.st_mode)) {
+    error = "is a directory, not a file";
+    ok = false;
+  } else if (!S_ISREG(info.st_mode)) {
+    error = std::string("is not a regular file (it is a ") +
+            (S_ISFIFO(info.st_mode)   ? "FIFO"
+             : S_ISCHR(info.st_mode)  ? "character device"
+             : S_ISBLK(info.st_mode)  ? "block device"
+             : S_ISSOCK(info.st_mode) ? "socket"
+                                      : "special file") +
+            ")";
+    ok = false;
+  } else if ((uint64_t)info.st_size > kMaxInputBytes) {
+    error = "is " + std::to_string(info.st_size) + " bytes, larger than " + Megabytes(kMaxInputBytes) +
+            ", more than any picture, player or show needs";
+    ok = false;
+  } else {
+    ok = ReadAll(fd, out, error);
+  }
+  close(fd);
+  return ok;
+}
+
+PictureFormat SniffFormat(const Bytes& b) {
+  auto starts = [&](const char* magic, size_t length, size_t at = 0) {
+    return b.size() >= at + length && memcmp(b.data() + at, magic, length) == 0;
+  };
+  if (starts("\x89PNG\r\n\x1a\n", 8)) return PictureFormat::Png;
+  if (starts("\xFF\xD8\xFF", 3)) return PictureFormat::Jpeg;
+  if (starts("GIF8", 4)) return PictureFormat::Gif;
+  if (starts("BM", 2) && b.size() >= 26) return PictureFormat::Bmp;
+  if (starts("RIFF", 4) && starts("WEBP", 4, 8)) return PictureFormat::Webp;
+  return PictureFormat::Unknown;
+}
+
+const char* FormatName(PictureFormat format) {
+  switch (format) {
+    case PictureFormat::Png:
+      return "PNG";
+    case PictureFormat::Jpeg:
+      return "JPEG";
+    case PictureFormat::Gif:
+      return "GIF";
+    case PictureFormat::Bmp:
+      return "BMP";
+    case PictureFormat::Webp:
+      return "WebP";
+    default:
+      return "unknown";
+  }
+}
+
+bool DecodePicture(const Bytes& bytes, int frame, int maxWidth, int maxHeight, RgbaPicture& out, std::string& error) {
+  out = RgbaPicture();
+  const PictureFormat format = SniffFormat(bytes);
+  if (frame > 0 && format != PictureFormat::Gif && format != PictureFormat::Webp) {
+    error = std::string("is a still ") + FormatName(format) + " picture: there is no frame " + std::to_string(frame);
+    return false;
+  }
+  bool ok = false;
+  switch (format) {
+    case PictureFormat::Png:
+      ok = DecodePng(bytes, out, error);
+      break;
+    case PictureFormat::Jpeg:
+      ok = DecodeJpeg(bytes, maxWidth, maxHeight, out, error);
+      break;
+    case PictureFormat::Gif:
+      ok = DecodeGif(bytes, frame, out, error);
+      break;
+    case PictureFormat::Webp:
+      ok = DecodeWebp(bytes, frame, out, error);
+      break;
+    case PictureFormat::Bmp:
+      ok = DecodeBmp(bytes, out, error);
+      break;
+    default:
+      error = "is not a picture this tool reads (PNG, JPEG, GIF, BMP or WebP)";
+      return false;
+  }
+  if (ok && !out.sourceWidth) {
+    out.sourceWidth = out.width;
+    out.sourceHeight = out.height;
+  }
+  return ok;
+}
+
+}  // namespace showtool

@@ -1,0 +1,184 @@
+// The page: picks the player a show was made for, runs it on the canvas in a fresh instance, and comes
+// back to its start when the player ends. ?show=URL plays a show at once (the address is resolved against
+// the page); ?seed=N fixes the sprites' random start and ?frames=N ends the show after N frames (both host
+// settings of the player, for tests and comparisons).
+'use strict';
+
+(function () {
+  var kOwnPath = '/show/QuillbrookAnimator.scr';  // the player's own file: the show as it came
+  var kPicturePath = '/show/picture.gif';
+  var params = new URLSearchParams(location.search);
+  var start = document.getElementById('start');
+  var screen = document.getElementById('screen');
+  var canvas = document.getElementById('canvas');
+  var boxText = document.getElementById('box');
+  var status = document.getElementById('status');
+  var drop = document.getElementById('drop');
+
+  // What the page knows of the player, for its own status and for tests: the state ('start', 'loading',
+  // 'playing'), runs ended, frames of the current run, the time from the page's load to its first frame,
+  // the player's messages and exit code.
+  var page = window.quillbrook = {state: 'start', runs: 0, frames: 0, firstFrameMs: null, messages: [],
+                                  exitCode: null};
+
+  function setState(state) {
+    page.state = state;
+    document.body.dataset.state = state;
+    start.hidden = state !== 'start';
+    screen.hidden = state === 'start';
+  }
+
+  // The player a show was made for: a Linux show begins with the Linux player (an ELF file), anything
+  // else is read as the Windows player reads its .scr; a GIF is made into a Windows show first.
+  function kindOf(bytes) {
+    var head = String.fromCharCode.apply(null, bytes.subarray(0, 6));
+    if (head.slice(0, 4) === '\x7fELF') return 'linux';
+    if (head === 'GIF87a' || head === 'GIF89a') return 'gif';
+    return 'windows';
+  }
+
+  var players = {};  // layout -> {factory, module}: each script and its WebAssembly compiled once
+  function loadPlayer(layout) {
+    if (players[layout]) return players[layout];
+    var name = 'player-' + layout;
+    players[layout] = new Promise(function (resolve, reject) {
+      var script = document.createElement('script');
+      script.src = name + '.js';
+      script.onload = function () {
+        var factory = window[layout === 'linux' ? 'QuillbrookLinuxPlayer' : 'QuillbrookWindowsPlayer'];
+        WebAssembly.compileStreaming(fetch(name + '.wasm')).then(function (module) {
+          resolve({factory: factory, module: module});
+        }, reject);
+      };
+      script.onerror = function () { reject(new Error('cannot load ' + script.src)); };
+      document.head.appendChild(script);
+    });
+    players[layout].catch(function () { delete players[layout]; });
+    return players[layout];
+  }
+
+  function say(text) { status.textContent = text; }
+
+  function finish(message) {
+    if (document.fullscreenElement) document.exitFullscreen().catch(function () {});
+    boxText.textContent = '';
+    page.runs++;
+    setState('start');
+    say(message);
+  }
+
+  // Runs the player with the given switches on the show's bytes (null: no file at its own path).
+  function run(bytes, switches, what) {
+    var layout = bytes && kindOf(bytes) === 'linux' ? 'linux' : 'windows';
+    var gif = bytes && kindOf(bytes) === 'gif';
+    page.frames = 0;
+    page.messages = [];
+    page.exitCode = null;
+    setState('loading');
+    say('');
+    loadPlayer(layout).then(function (player) {
+      var config = {
+        canvas: canvas,
+        thisProgram: kOwnPath,
+        fontBase: 'fonts/',
+        qbPage: {
+          onWindow: function (open) { if (open) setState('playing'); },
+          onFrame: function (count) {
+            page.frames = count;
+            // From the start of the page's load to the first frame on the canvas.
+            if (count === 1 && page.firstFrameMs === null) page.firstFrameMs = performance.now();
+          },
+          onBox: function (caption, text) {
+            if (caption === null) {
+              boxText.textContent = '';
+              return;
+            }
+            var said = [caption, text].filter(Boolean).join(': ');
+            page.messages.push(said);
+            boxText.textContent = said;
+            if (page.state === 'loading') setState('playing');
+          },
+          onEnd: function (code) {
+            page.exitCode = code;
+            finish(page.messages.length ? 'The player said: ' + page.messages.join('; ') : '');
+          },
+        },
+        preRun: [function (m) {
+          m.FS.mkdir('/show');
+          if (bytes) m.FS.writeFile(gif ? kPicturePath : kOwnPath, bytes);
+          if (params.has('seed')) m.ENV.QB_HOST_CLOCK = params.get('seed');
+          if (params.has('frames')) m.ENV.QB_HOST_FRAMES = params.get('frames');
+        }],
+        instantiateWasm: function (imports, done) {
+          WebAssembly.instantiate(player.module, imports).then(function (instance) { done(instance, player.module); });
+          return {};
+        },
+        print: function (text) { console.log(text); },
+        printErr: function (text) { console.warn(text); },
+        onAbort: function (what) { finish('The player stopped: ' + what); },
+      };
+      return player.factory(config).then(function (m) {
+        if (gif) m.ccall('qb_web_make_show', 'number', ['string', 'string'], [kPicturePath, kOwnPath]);
+        m.callMain(switches);
+      });
+    }).catch(function (error) {
+      finish('Cannot start the player for ' + what + ': ' + error.message);
+    });
+  }
+
+  function play(bytes, what) {
+    if (page.state !== 'start') return;
+    if (document.getElementById('fullscreen').checked && screen.requestFullscreen && navigator.userActivation &&
+        navigator.userActivation.isActive) {
+      screen.hidden = false;
+      screen.requestFullscreen().catch(function () {});
+    }
+    run(bytes, ['/s'], what);
+  }
+
+  function playFile(file) {
+    file.arrayBuffer().then(function (buffer) { play(new Uint8Array(buffer), file.name); },
+                            function () { say('Cannot read ' + file.name); });
+  }
+
+  // A show named in the address: fetched, then played; one that cannot be fetched is no file at all,
+  // and the player says so itself.
+  function playAddress(address) {
+    var url = new URL(address, document.baseURI);
+    fetch(url).then(function (response) {
+      if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+      return response.arrayBuffer();
+    }).then(function (buffer) {
+      play(new Uint8Array(buffer), url.pathname);
+    }, function (error) {
+      say('Cannot fetch ' + url + ': ' + error.message);
+      run(null, ['/s'], url.pathname);
+    });
+  }
+
+  document.getElementById('file').addEventListener('change', function (e) {
+    if (e.target.files.length) playFile(e.target.files[0]);
+    e.target.value = '';
+  });
+  document.getElementById('demo').addEventListener('click', function () { playAddress('demo-show.scr'); });
+  document.getElementById('about').addEventListener('click', function () {
+    if (page.state === 'start') run(null, ['/c'], 'the About box');
+  });
+  document.addEventListener('dragover', function (e) {
+    e.preventDefault();
+    drop.classList.add('over');
+  });
+  document.addEventListener('dragleave', function () { drop.classList.remove('over'); });
+  document.addEventListener('drop', function (e) {
+    e.preventDefault();
+    drop.classList.remove('over');
+    if (e.dataTransfer.files.length) playFile(e.dataTransfer.files[0]);
+  });
+
+  fetch('demo-show.scr', {method: 'HEAD'}).then(function (r) {
+    document.getElementById('demo').hidden = !r.ok;
+  }, function () { document.getElementById('demo').hidden = true; });
+
+  setState('start');
+  if (params.has('show')) playAddress(params.get('show'));
+})();

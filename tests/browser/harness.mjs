@@ -2,7 +2,7 @@
 // test on 127.0.0.1, the page's state polled with deadlines, frames read off the canvas and off the
 // Linux player's headless screen. Everything a test makes stays in its scratch folder in the build tree.
 import { execFileSync } from 'node:child_process';
-import { accessSync, constants, mkdtempSync, mkdirSync, readFileSync, rmSync } from 'node:fs';
+import { accessSync, constants, existsSync, mkdtempSync, mkdirSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -23,7 +23,14 @@ export const env = {
 // Deadlines hold on a loaded machine: every wait polls the page until its condition holds or time is up.
 export const kDeadlineMs = 60000;
 
-const puppeteer = createRequire(path.join(env.nodeModules, 'index.js'))('puppeteer-core');
+function loadPuppeteer() {
+  try {
+    return createRequire(path.join(env.nodeModules, 'index.js'))('puppeteer-core');
+  } catch {
+    throw new Error(`puppeteer-core is not in ${env.nodeModules}: scripts/setup.sh installs it`);
+  }
+}
+const puppeteer = loadPuppeteer();
 
 // The browser: QB_CHROMIUM, else chromium (or chromium-browser) on PATH.
 export function findChromium() {
@@ -49,6 +56,9 @@ function scratchFolder() {
 // One browser, one server: start(routes) gives {url, browser, folder, open(query, viewport), close()}.
 // routes maps an address ('/test/bad.scr') to bytes the server answers with; root is the folder served.
 export async function startSession(routes = {}, { root = env.page } = {}) {
+  for (const built of ['index.html', 'player-windows.wasm', 'player-linux.wasm']) {
+    if (!existsSync(path.join(env.page, built))) throw new Error(`${env.page} has no ${built}: scripts/web.sh builds the page`);
+  }
   const folder = scratchFolder();
   const server = await servePage(root, {
     extra: (request, response) => {

@@ -1,4 +1,4 @@
-// One frame of the show on the headless screen, beside the memory traffic of the same bytes.
+// One frame of the show on the headless screen, beside a minimal loop that moves the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -56,38 +56,91 @@ bool SetUpHeaviestShow() {
   return true;
 }
 
+// One frame, a function of its own so that bench/instructions.sh can count it.
+[[gnu::noinline]] void MeasuredRenderFrame() { RenderFrame(); }
+
 void BM_RenderFrame(benchmark::State& state) {
   if (!SetUpHeaviestShow()) {
     state.SkipWithError("the headless display could not be set up");
     return;
   }
-  for (auto _ : state) RenderFrame();
-  state.SetBytesProcessed(state.iterations() *
-                          (int64_t)(640 * 480 * 3 + kSprites * kSide * kSide + 640 * g_textSize.cy));
+  for (auto _ : state) MeasuredRenderFrame();
+  state.counters["strip_rows"] = g_textSize.cy;
   ReleaseScene();
   testsupport::ResetSystemState();
 }
-BENCHMARK(BM_RenderFrame);
+BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMicrosecond);
 
-// The bound: every byte a frame writes, written with memset and memcpy: the clear of the back buffer, the
-// sprites' rows, the clear of the text surface, the text strip's rows and the presented screen.
-void BM_TouchSameBytes(benchmark::State& state) {
-  const int stripRows = kBannerHeight + 1;
-  std::vector<unsigned char> back(640 * 480), text(640 * 480), screen(640 * 480), picture(kSide * kSide, 7);
-  for (auto _ : state) {
-    std::memset(back.data(), 3, back.size());
-    for (int s = 0; s < kSprites; s++) {
-      unsigned char* at = back.data() + (s * 13) * 640 + s * 26;
-      for (int row = 0; row < kSide; row++) std::memcpy(at + row * 640, picture.data() + row * kSide, kSide);
+// The bound: the same frame's memory traffic, each step as one plain loop over its bytes. The back buffer
+// is filled; each sprite's rows are copied past their key colour, which reads the picture and the back
+// buffer and writes the back buffer; the text surface is cleared whole; the banner's strip is copied
+// past its key colour in the same way; and the back buffer is copied to the screen.
+struct Frame {
+  std::vector<unsigned char> back, text, screen, picture;
+};
+
+typedef unsigned char Pixels __attribute__((vector_size(16)));
+
+inline Pixels PastKey(const unsigned char* in, const unsigned char* out, Pixels keys) {
+  Pixels from, to;
+  std::memcpy(&from, in, 16);
+  std::memcpy(&to, out, 16);
+  Pixels skip = (Pixels)(from == keys);
+  return (to & skip) | (from & ~skip);
+}
+
+// Copies n >= 16 bytes except those equal to key, 16 at a time; the last 16, which may overlap the ones
+// before, are worked out first, from the bytes as they were, and stored last.
+inline void CopyPastKey(unsigned char* out, const unsigned char* in, size_t n, unsigned char key) {
+  Pixels keys;
+  std::memset(&keys, key, sizeof keys);
+  Pixels last = PastKey(in + n - 16, out + n - 16, keys);
+  for (size_t c = 0; c + 16 <= n; c += 16) {
+    Pixels to = PastKey(in + c, out + c, keys);
+    std::memcpy(out + c, &to, 16);
+  }
+  std::memcpy(out + n - 16, &last, 16);
+}
+
+[[gnu::noinline]] void MeasuredBound(Frame& f, int stripRows) {
+  std::memset(f.back.data(), 3, f.back.size());
+  for (int s = 0; s < kSprites; s++) {
+    unsigned char* at = f.back.data() + (s * 17) * 640 + s * 26;
+    for (int row = 0; row < kSide; row++) CopyPastKey(at + row * 640, f.picture.data() + row * kSide, kSide, 5);
+  }
+  std::memset(f.text.data(), 194, f.text.size());
+  for (int row = 0; row < stripRows; row++)
+    CopyPastKey(f.back.data() + (214 + row) * 640, f.text.data() + row * 640, 640, 194);
+  std::memcpy(f.screen.data(), f.back.data(), f.screen.size());
+}
+
+void BM_SameTrafficBound(benchmark::State& state) {
+  // The strip as tall as the show's text.
+  int stripRows = 0;
+  if (SetUpHeaviestShow()) {
+    stripRows = g_textSize.cy;
+    ReleaseScene();
+  }
+  testsupport::ResetSystemState();
+  if (stripRows <= 0) {
+    state.SkipWithError("the headless display could not be set up");
+    return;
+  }
+  Frame f{std::vector<unsigned char>(640 * 480), std::vector<unsigned char>(640 * 480),
+          std::vector<unsigned char>(640 * 480), std::vector<unsigned char>(kSide * kSide)};
+  for (int y = 0; y < kSide; y++)
+    for (int x = 0; x < kSide; x++) {
+      int dx = x - kSide / 2, dy = y - kSide / 2;
+      f.picture[y * kSide + x] =
+          dx * dx + dy * dy < (kSide / 2) * (kSide / 2) ? (unsigned char)(20 + (x ^ y) % 100) : 5;
     }
-    std::memset(text.data(), 194, text.size());
-    std::memcpy(back.data() + 214 * 640, text.data(), (size_t)640 * stripRows);
-    std::memcpy(screen.data(), back.data(), screen.size());
-    benchmark::DoNotOptimize(screen.data());
+  for (auto _ : state) {
+    MeasuredBound(f, stripRows);
+    benchmark::DoNotOptimize(f.screen.data());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() * (int64_t)(640 * 480 * 3 + kSprites * kSide * kSide + 640 * stripRows));
+  state.counters["strip_rows"] = stripRows;
 }
-BENCHMARK(BM_TouchSameBytes);
+BENCHMARK(BM_SameTrafficBound)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

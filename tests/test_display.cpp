@@ -378,9 +378,9 @@ TEST_F(DisplayTest, WindowedPresentCopiesIntoTheWindowsClientArea) {
     HWND captioned = MakeCaptionedWindow(c.x, c.y);
     ASSERT_NE(captioned, nullptr);
     ASSERT_EQ(InitDisplay(captioned, 320, 240, 8, 0), 0);
-    const auto& frame = host::testing::LastFrame();
     auto inside = [&](int x, int y) { return x >= c.x && x < c.x + 320 && y >= c.y && y < c.y + 240; };
     auto expectEverywhere = [&](BYTE in, BYTE out) {
+      const auto& frame = host::testing::LastFrame();
       ASSERT_EQ(frame.width, 800);
       for (int y = 0; y < frame.height; y++)
         for (int x = 0; x < frame.width; x++)

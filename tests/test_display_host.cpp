@@ -1,6 +1,9 @@
 // The host DirectDraw stand-in itself: what the system relies on in each call beyond the display operations.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "platform/host/dc.h"
 #include "platform/host/testing.h"
 #include "tests/support/headless_display.h"
@@ -122,6 +125,101 @@ TEST_F(HostDirectDrawTest, DeviceContextIsAViewOntoTheSurfaceWithTheScreenPalett
   EXPECT_EQ(s->ReleaseDC(handle), DDERR_NODC);
   desc = Locked(s);
   EXPECT_EQ(((BYTE*)desc.lpSurface)[2 * desc.lPitch + 3], 77);
+  s->Unlock(NULL);
+  s->Release();
+}
+
+// Keyed BltFast over every kind of row: shorter than, equal to and longer than a sixteen-pixel run, with
+// a part-run at the end; one key index and ranges, one reaching past 255 and one taking every index.
+TEST_F(HostDirectDrawTest, KeyedBltFastLeavesOutTheKeyAtEveryWidth) {
+  const struct {
+    const char* name;
+    DWORD flags, low, high;
+    int skipFrom, skipTo;  // the indices left out
+  } keys[] = {
+      {"index 0", DDCKEY_SRCBLT, 0, 0, 0, 0},
+      {"index 255", DDCKEY_SRCBLT, 255, 77, 255, 255},
+      {"range 10 to 20", DDCKEY_SRCBLT | DDCKEY_COLORSPACE, 10, 20, 10, 20},
+      {"range 250 to 300", DDCKEY_SRCBLT | DDCKEY_COLORSPACE, 250, 300, 250, 255},
+      {"every index", DDCKEY_SRCBLT | DDCKEY_COLORSPACE, 0, 255, 0, 255},
+  };
+  const int background = 99;
+  for (DWORD width : {1u, 15u, 16u, 17u, 33u, 100u, 255u})
+    for (const auto& key : keys) {
+      SCOPED_TRACE(std::to_string(width) + " wide, key " + key.name);
+      LPDIRECTDRAWSURFACE source = Offscreen(width, 3);
+      LPDIRECTDRAWSURFACE dest = Offscreen(300, 6);
+      DDSURFACEDESC in = Locked(source);
+      for (DWORD y = 0; y < 3; y++)
+        for (DWORD x = 0; x < width; x++) ((BYTE*)in.lpSurface)[y * in.lPitch + x] = (BYTE)(x * 7 + y * 13);
+      source->Unlock(NULL);
+      DDSURFACEDESC out = Locked(dest);
+      for (int y = 0; y < 6; y++) memset((BYTE*)out.lpSurface + y * out.lPitch, background, 300);
+      dest->Unlock(NULL);
+      DDCOLORKEY colorKey = {key.low, key.high};
+      ASSERT_EQ(source->SetColorKey(key.flags, &colorKey), DD_OK);
+      ASSERT_EQ(dest->BltFast(2, 1, source, NULL, DDBLTFAST_SRCCOLORKEY), DD_OK);
+      out = Locked(dest);
+      for (int y = 0; y < 6; y++)
+        for (int x = 0; x < 300; x++) {
+          int want = background;
+          if (y >= 1 && y < 4 && x >= 2 && x < 2 + (int)width) {
+            int v = (BYTE)((x - 2) * 7 + (y - 1) * 13);
+            if (v < key.skipFrom || v > key.skipTo) want = v;
+          }
+          ASSERT_EQ(((BYTE*)out.lpSurface)[y * out.lPitch + x], want) << x << "," << y;
+        }
+      dest->Unlock(NULL);
+      source->Release();
+      dest->Release();
+    }
+}
+
+// Within one surface a keyed copy goes a pixel at a time in reading order (bottom up when it moves
+// down), so a copy to the right along its own row repeats the pixels it has just written.
+TEST_F(HostDirectDrawTest, KeyedBltFastWithinOneSurfaceGoesAPixelAtATime) {
+  LPDIRECTDRAWSURFACE s = Offscreen(40, 3);
+  DDSURFACEDESC desc = Locked(s);
+  BYTE* p = (BYTE*)desc.lpSurface;
+  for (int y = 0; y < 3; y++)
+    for (int x = 0; x < 40; x++) p[y * desc.lPitch + x] = (BYTE)(1 + x % 5 + 10 * y);
+  s->Unlock(NULL);
+  DDCOLORKEY key = {3, 3};
+  ASSERT_EQ(s->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+  RECT from = {0, 0, 20, 2};
+  ASSERT_EQ(s->BltFast(2, 1, s, &from, DDBLTFAST_SRCCOLORKEY), DD_OK);
+  // Row 1 takes row 0 first, then row 0 is copied onto itself two to the right: every pixel two back.
+  std::vector<std::vector<BYTE>> want(3, std::vector<BYTE>(40));
+  for (int y = 0; y < 3; y++)
+    for (int x = 0; x < 40; x++) want[y][x] = (BYTE)(1 + x % 5 + 10 * y);
+  for (int row = 1; row >= 0; row--)
+    for (int x = 0; x < 20; x++) {
+      BYTE v = want[row][x];
+      if (v != 3) want[row + 1][x + 2] = v;
+    }
+  desc = Locked(s);
+  for (int y = 0; y < 3; y++)
+    for (int x = 0; x < 40; x++) EXPECT_EQ(((BYTE*)desc.lpSurface)[y * desc.lPitch + x], want[y][x]) << x << "," << y;
+  s->Unlock(NULL);
+  s->Release();
+}
+
+// A colour fill covers its rectangle and nothing else of the picture, whether it is the whole surface or part.
+TEST_F(HostDirectDrawTest, ColourFillCoversItsRectangle) {
+  LPDIRECTDRAWSURFACE s = Offscreen(17, 6);
+  DDBLTFX fx = {};
+  fx.dwSize = sizeof fx;
+  fx.dwFillColor = 5;
+  ASSERT_EQ(s->Blt(NULL, NULL, NULL, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+  RECT part = {3, 2, 9, 4};
+  fx.dwFillColor = 7;
+  ASSERT_EQ(s->Blt(&part, NULL, NULL, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+  DDSURFACEDESC desc = Locked(s);
+  for (int y = 0; y < 6; y++)
+    for (int x = 0; x < 17; x++) {
+      bool inside = x >= 3 && x < 9 && y >= 2 && y < 4;
+      EXPECT_EQ(((BYTE*)desc.lpSurface)[y * desc.lPitch + x], inside ? 7 : 5) << x << "," << y;
+    }
   s->Unlock(NULL);
   s->Release();
 }

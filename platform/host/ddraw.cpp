@@ -155,26 +155,54 @@ Surface* NewSurface(LONG width, LONG height, bool video) {
   return s;
 }
 
-// Copies one row, leaving out source pixels within [low, high]. Sixteen pixels at a time where
-// source and destination are distinct surfaces: a frame's sprites and banner are keyed copies.
-void KeyedRowCopy(BYTE* out, const BYTE* in, size_t n, BYTE low, BYTE high, bool sameSurface) {
-  typedef BYTE Pixels __attribute__((vector_size(16)));
-  size_t c = 0;
-  if (!sameSurface) {
-    Pixels lows, highs;
-    memset(&lows, low, sizeof lows);
-    memset(&highs, high, sizeof highs);
-    for (; c + 16 <= n; c += 16) {
-      Pixels from, to;
-      memcpy(&from, in + c, 16);
-      memcpy(&to, out + c, 16);
-      Pixels skip = (Pixels)((from >= lows) & (from <= highs));
-      to = (to & skip) | (from & ~skip);
-      memcpy(out + c, &to, 16);
-    }
+typedef BYTE Pixels __attribute__((vector_size(16)));
+
+// Sixteen source pixels over sixteen destination pixels, leaving out those the key skips: for a single
+// key index one test, for a range one unsigned comparison of the distance from its low end.
+inline Pixels PastKey(const BYTE* in, const BYTE* out, Pixels lows, Pixels spans, bool single) {
+  Pixels from, to;
+  memcpy(&from, in, 16);
+  memcpy(&to, out, 16);
+  Pixels skip = single ? (Pixels)(from == lows) : (Pixels)((Pixels)(from - lows) <= spans);
+  return (to & skip) | (from & ~skip);
+}
+
+// One row of n >= 16 pixels, sixteen at a time: the last sixteen, which may overlap the ones before,
+// are worked out first from the pixels as they were and stored last, so that no pixel is judged after
+// being written.
+inline void KeyedRow(BYTE* out, const BYTE* in, size_t n, Pixels lows, Pixels spans, bool single) {
+  Pixels last = PastKey(in + n - 16, out + n - 16, lows, spans, single);
+  for (size_t c = 0; c + 16 <= n; c += 16) {
+    Pixels to = PastKey(in + c, out + c, lows, spans, single);
+    memcpy(out + c, &to, 16);
   }
-  for (; c < n; c++)
-    if (in[c] < low || in[c] > high) out[c] = in[c];
+  memcpy(out + n - 16, &last, 16);
+}
+
+// Copies h rows of n pixels, leaving out source pixels within [low, high]; rows are pitch bytes apart,
+// taken bottom up when upwards. Sixteen pixels at a time where source and destination are distinct
+// surfaces, as a frame's sprites and banner are; a copy within one surface goes a pixel at a time.
+void KeyedCopy(BYTE* out, LONG outPitch, const BYTE* in, LONG inPitch, size_t n, int64_t h, BYTE low, BYTE high,
+               bool sameSurface, bool upwards) {
+  if (sameSurface || n < 16) {
+    for (int64_t i = 0; i < h; i++) {
+      int64_t row = upwards ? h - 1 - i : i;
+      const BYTE* from = in + row * inPitch;
+      BYTE* to = out + row * outPitch;
+      for (size_t c = 0; c < n; c++)
+        if (from[c] < low || from[c] > high) to[c] = from[c];
+    }
+    return;
+  }
+  Pixels lows, spans;
+  memset(&lows, low, sizeof lows);
+  memset(&spans, high - low, sizeof spans);
+  // Each kind of key with a loop of its own.
+  if (low == high) {
+    for (int64_t row = 0; row < h; row++) KeyedRow(out + row * outPitch, in + row * inPitch, n, lows, spans, true);
+  } else {
+    for (int64_t row = 0; row < h; row++) KeyedRow(out + row * outPitch, in + row * inPitch, n, lows, spans, false);
+  }
 }
 
 void CopyScreenPalette(const Palette* p) {
@@ -310,8 +338,15 @@ HRESULT Surface::BltPixels(LPRECT destRect, Surface* src, LPRECT srcRect, DWORD 
     if (Busy()) return DDERR_SURFACEBUSY;
     if (nothing) return DD_OK;
     Open();
-    for (LONG y = visible.top; y < visible.bottom; y++)
-      memset(pixels + (size_t)y * pitch + visible.left, (BYTE)fx->dwFillColor, (size_t)(visible.right - visible.left));
+    if (visible.left == 0 && visible.top == 0 && visible.right == width && visible.bottom == height) {
+      // The whole surface, as a frame's clears are, in one pass with the rows' padding: one long fill
+      // is far faster than a row at a time, and nothing shows or reads the padding.
+      memset(pixels, (BYTE)fx->dwFillColor, bytes);
+    } else {
+      for (LONG y = visible.top; y < visible.bottom; y++)
+        memset(pixels + (size_t)y * pitch + visible.left, (BYTE)fx->dwFillColor,
+               (size_t)(visible.right - visible.left));
+    }
     Close();
     return DD_OK;
   }
@@ -369,15 +404,15 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* srcInterface, LPR
   Open();
   src->Open();
   bool upwards = src == this && top > from.top;
-  for (int64_t i = 0; i < h; i++) {
-    int64_t row = upwards ? h - 1 - i : i;
-    const BYTE* in = src->pixels + (size_t)(from.top + row) * src->pitch + from.left;
-    BYTE* out = pixels + (size_t)(top + row) * pitch + left;
-    if (!keyed) {
-      memmove(out, in, (size_t)w);
-      continue;
+  const BYTE* in = src->pixels + (size_t)from.top * src->pitch + from.left;
+  BYTE* out = pixels + (size_t)top * pitch + left;
+  if (keyed) {
+    KeyedCopy(out, pitch, in, src->pitch, (size_t)w, h, (BYTE)keyLow, (BYTE)keyHigh, src == this, upwards);
+  } else {
+    for (int64_t i = 0; i < h; i++) {
+      int64_t row = upwards ? h - 1 - i : i;
+      memmove(out + row * pitch, in + row * src->pitch, (size_t)w);
     }
-    KeyedRowCopy(out, in, (size_t)w, (BYTE)keyLow, (BYTE)keyHigh, src == this);
   }
   src->Close();
   Close();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <deque>
 #include <thread>
+#include <vector>
 
 #include "platform/host/screen.h"
 #include "platform/host/testing.h"
@@ -11,6 +12,9 @@ namespace host {
 namespace {
 
 testing::Frame g_frame;
+std::vector<BYTE> g_presented;  // the last frame's rows as presented, g_presentedPitch apart
+LONG g_presentedPitch = 0;
+bool g_frameLaidOut = true;  // g_frame.indices holds the last frame's rows
 bool g_cursorVisible = true;
 int g_refreshRate = testing::kHeadlessRefresh;
 std::deque<testing::DialogInput> g_dialogInput;
@@ -27,13 +31,17 @@ class HeadlessScreen final : public Screen {
   bool SetMode(int, int) override { return true; }
   void RestoreMode() override {}
   // No pacing: a headless run goes as fast as it can. The copy reuses its buffer, so a frame allocates nothing.
+  // The frame is kept as presented, its rows a pitch apart, in one long copy, which is far faster than a
+  // row at a time; LastFrame lays its rows side by side when it is asked for.
   void Present(const BYTE* pixels, LONG pitch, int width, int height, const PALETTEENTRY* palette, bool) override {
     g_frame.width = width;
     g_frame.height = height;
-    g_frame.indices.resize((size_t)width * (size_t)height);
-    for (int y = 0; y < height; y++)
-      memcpy(&g_frame.indices[(size_t)y * width], pixels + (size_t)y * pitch, (size_t)width);
+    g_presentedPitch = pitch;
+    size_t bytes = height > 0 ? (size_t)pitch * (size_t)(height - 1) + (size_t)width : 0;
+    g_presented.resize(bytes);
+    if (bytes) memcpy(g_presented.data(), pixels, bytes);
     memcpy(g_frame.palette, palette, sizeof g_frame.palette);
+    g_frameLaidOut = false;
   }
   int RefreshRate() override { return g_refreshRate; }
   void SetCursorVisible(bool visible) override { g_cursorVisible = visible; }
@@ -70,7 +78,16 @@ Screen* NewHeadlessScreen() { return new HeadlessScreen; }
 namespace host::testing {
 void QueueDialogInput(const DialogInput& input) { g_dialogInput.push_back(input); }
 void ClearDialogInput() { g_dialogInput.clear(); }
-const Frame& LastFrame() { return g_frame; }
+const Frame& LastFrame() {
+  if (!g_frameLaidOut) {
+    size_t width = (size_t)g_frame.width;
+    g_frame.indices.resize(width * (size_t)g_frame.height);
+    for (int y = 0; y < g_frame.height; y++)
+      memcpy(&g_frame.indices[(size_t)y * width], &g_presented[(size_t)y * (size_t)g_presentedPitch], width);
+    g_frameLaidOut = true;
+  }
+  return g_frame;
+}
 bool CursorVisible() { return g_cursorVisible; }
 void SetRefreshRate(int hz) { g_refreshRate = hz; }
 }  // namespace host::testing

@@ -72,8 +72,8 @@ struct Frame {
   std::vector<BYTE> indices;       // width * height palette indices, row by row, as last presented
   PALETTEENTRY palette[256] = {};  // the colours the screen shows them in
 };
-const Frame& LastFrame();
-int PresentedFrames();  // flips and blits onto the desktop's primary, since the last SetFrameLimit
+const Frame& LastFrame();  // as of the call: a later present shows in the next call's answer
+int PresentedFrames();     // flips and blits onto the desktop's primary, since the last SetFrameLimit
 const PALETTEENTRY* ScreenPalette();
 void SetFrameLimit(long frames);  // as QB_HOST_FRAMES: a close request after that many frames; -1 none
 void SetPresentObserver(std::function<void(int frame)> observer);  // after each presented frame

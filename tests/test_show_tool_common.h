@@ -23,9 +23,13 @@ using showwriter::Bytes;
 
 inline std::string ToolPath() { return std::string(QB_BINARY_DIR) + "/quillbrook-show"; }
 
+// A deadline that only a hung tool reaches: a preview in the sanitizer build on a loaded machine
+// takes well over the usual 20 seconds.
+constexpr double kToolSeconds = 120;
+
 inline testsupport::ProcessResult RunTool(std::vector<std::string> args) {
   args.insert(args.begin(), ToolPath());
-  return testsupport::RunProcess(args);
+  return testsupport::RunProcess(args, {}, kToolSeconds);
 }
 
 inline std::vector<std::string> ListDirectory(const std::string& directory) {

@@ -171,7 +171,7 @@ TEST(ShowToolPreview, ALongPreviewShowsItsProgressOnATerminalOnly) {
   const std::string dir = testsupport::ScratchDirectory("preview-progress");
   const std::string command = showtest::ToolPath() + " preview " + kDemoShow + " -o " + dir + "/p.gif --seconds 1.5";
   const testsupport::ProcessResult terminal =
-      testsupport::RunProcess({"/usr/bin/script", "-qec", command, "/dev/null"});
+      testsupport::RunProcess({"/usr/bin/script", "-qec", command, "/dev/null"}, {}, showtest::kToolSeconds);
   ASSERT_EQ(terminal.exitCode, 0) << terminal.out;
   EXPECT_NE(terminal.out.find("preview [###"), std::string::npos) << terminal.out;
   const testsupport::ProcessResult piped =

@@ -65,9 +65,19 @@ struct Sample {
   size_t length = 0;
 };
 
+// The samples, each in a file of its own, made once per run and removed when the run ends; every decoder
+// reads them from the page cache.
+struct SampleFiles {
+  std::vector<Sample> list;
+  ~SampleFiles() {
+    for (const Sample& s : list) unlink(s.path.c_str());
+  }
+};
+
 std::vector<Sample>& Samples() {
-  static std::vector<Sample> samples = [] {
-    std::vector<Sample> list;
+  static SampleFiles files = [] {
+    SampleFiles made;
+    std::vector<Sample>& list = made.list;
     list.push_back({"photo", Photo(619, 479), false, ""});
     list.push_back({"photo_interlaced", Photo(619, 479), true, ""});
     list.push_back({"sprite", Sprite(160), false, ""});
@@ -85,16 +95,10 @@ std::vector<Sample>& Samples() {
         fclose(file);
       }
     }
-    return list;
+    return made;
   }();
-  return samples;
+  return files.list;
 }
-
-struct RemoveGifs {
-  ~RemoveGifs() {
-    for (const Sample& s : Samples()) unlink(s.path.c_str());
-  }
-} g_removeGifs;
 
 void Report(benchmark::State& state, const Sample& s) {
   state.SetItemsProcessed((int64_t)state.iterations() * s.picture.width * s.picture.height);

@@ -259,4 +259,23 @@ TEST(ShowToolColours, APictureMostlyOfItsDarkestColourGetsABackgroundItStandsOut
       << show.run.err;
 }
 
+TEST(ShowToolColours, TheMessageStaysReadableOverAPictureOfTheTextsOwnColour) {
+  // Mostly white with a black frame: the background is black, and white text, the best against it,
+  // would vanish wherever it runs over the picture.
+  const std::string dir = testsupport::ScratchDirectory("white-picture");
+  RgbaImage picture = testsupport::MakePhoto(200, 150);
+  for (int y = 0; y < 150; y++)
+    for (int x = 0; x < 200; x++) {
+      uint8_t* p = picture.At(x, y);
+      p[0] = p[1] = p[2] = x < 10 || y < 10 ? 0 : 255;
+      p[3] = 255;
+    }
+  const PackedShow show = Pack(dir, "a.png", testsupport::EncodePng(picture));
+  ASSERT_EQ(show.run.exitCode, 0) << show.run.err;
+  const PALETTEENTRY& text = show.palette[show.header.textColorIndex];
+  const PALETTEENTRY white = {255, 255, 255, 0};
+  EXPECT_GE(Contrast(text, show.palette[show.header.backgroundIndex]), 4.5);
+  EXPECT_GE(Contrast(text, white), 3.0) << "the message over the picture";
+}
+
 }  // namespace

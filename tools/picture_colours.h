@@ -24,6 +24,8 @@ Rgb PaletteColour(const uint8_t* palette, int index);
 // The contrast ratio of two colours as WCAG 2 defines it: 1 (the same) to 21 (black on white).
 double ContrastRatio(const Rgb& a, const Rgb& b);
 constexpr double kReadableContrast = 4.5;
+// Large text (the banner is 50 pixels high by default) reads at 3:1.
+constexpr double kLargeTextContrast = 3.0;
 std::string RatioText(double ratio);  // "4.5:1"
 
 // The largest size within maxWidth x maxHeight with the picture's aspect, at least 1 x 1.

@@ -79,6 +79,17 @@ double Share(const Work& w, int index) {
 
 std::string Percent(double share) { return std::to_string((int)(share * 100 + 0.5)) + " %"; }
 
+// The share of the visible pixels against which a colour stands out as large text does (3:1).
+double ReadableShare(const Work& w, const Rgb& colour) {
+  long visible = 0, readable = 0;
+  for (int i = 0; i < 256; i++) {
+    if (i == w.seeThrough || w.counts[i] == 0) continue;
+    visible += w.counts[i];
+    if (ContrastRatio(colour, Entry(w, i)) >= kLargeTextContrast) readable += w.counts[i];
+  }
+  return visible ? (double)readable / visible : 1;
+}
+
 // Resolves the background, then the text colour; false when an entry is needed and none is free.
 bool ChooseColours(Work& w, const PictureRequest& request, ShowPicture& out) {
   const ColourChoice& b = request.background;
@@ -118,15 +129,34 @@ bool ChooseColours(Work& w, const PictureRequest& request, ShowPicture& out) {
     w.text = PlaceColour(w, t.colour, false);
     if (w.text < 0) return false;
   } else {
-    // The entry that stands out most from the background; black or white when none is readable.
+    // The message runs over the sprites as well as the background: of the colours readable against
+    // the background, the one that stands out over most of the picture too, so that a picture which
+    // fills the screen does not hide it. The picture's own entries compete with black, white and a
+    // mid grey (readable against both); black or white when nothing is readable on the background.
     int best = -1;
-    double bestRatio = 0;
-    for (int i = 0; i < 256; i++) {
-      if (i == w.seeThrough || FirstIndexOf(w.picture.palette, Entry(w, i)) == kTextKeyIndex) continue;
-      const double ratio = ContrastRatio(Entry(w, i), background);
-      if (ratio > bestRatio) bestRatio = ratio, best = i;
+    double bestRatio = 0, bestShare = -1;
+    auto consider = [&](const Rgb& colour, int index) {
+      const double ratio = ContrastRatio(colour, background);
+      if (ratio < kReadableContrast) return;
+      const double share = ReadableShare(w, colour);
+      if (share > bestShare || (share == bestShare && ratio > bestRatio))
+        best = index, bestRatio = ratio, bestShare = share;
+    };
+    for (int i = 0; i < 256; i++)
+      if (i != w.seeThrough && FirstIndexOf(w.picture.palette, Entry(w, i)) != kTextKeyIndex) consider(Entry(w, i), i);
+    const Rgb extras[] = {{0, 0, 0}, {255, 255, 255}, {0x76, 0x76, 0x76}};
+    for (int k = 0; k < 3; k++) consider(extras[k], -2 - k);
+    if (best <= -2) {
+      // A colour of its own: placed in a free entry, or, with the palette full, the best entry it has.
+      best = PlaceColour(w, extras[-2 - best], false);
+      if (best < 0) {
+        bestShare = -1;
+        for (int i = 0; i < 256; i++)
+          if (i != w.seeThrough && FirstIndexOf(w.picture.palette, Entry(w, i)) != kTextKeyIndex)
+            consider(Entry(w, i), i);
+      }
     }
-    if (bestRatio < kReadableContrast) {
+    if (best < 0) {
       const Rgb black{0, 0, 0}, white{255, 255, 255};
       const Rgb chosen = ContrastRatio(black, background) >= ContrastRatio(white, background) ? black : white;
       best = PlaceColour(w, chosen, false);

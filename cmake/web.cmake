@@ -57,12 +57,7 @@ add_custom_command(OUTPUT ${QB_RESOURCE_FILE}
           -o ${QB_RESOURCE_FILE}
   DEPENDS ${CMAKE_BINARY_DIR}/generated/about.rc ${CMAKE_SOURCE_DIR}/app/resource.h
   VERBATIM)
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/generated/resources.cpp
-  COMMAND ${CMAKE_COMMAND} -DINPUT=${QB_RESOURCE_FILE} -DOUTPUT=${CMAKE_BINARY_DIR}/generated/resources.cpp
-          -P ${CMAKE_SOURCE_DIR}/cmake/embed.cmake
-  DEPENDS ${QB_RESOURCE_FILE} ${CMAKE_SOURCE_DIR}/cmake/embed.cmake
-  VERBATIM)
-target_sources(qb_host PRIVATE ${CMAKE_BINARY_DIR}/generated/resources.cpp)
+qb_embed_resources(${QB_RESOURCE_FILE})
 
 # The page: its own files, the font files of the face table, the demo show, and the two players.
 set(QB_PAGE_DIR ${CMAKE_BINARY_DIR}/page)

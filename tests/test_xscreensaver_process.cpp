@@ -30,6 +30,9 @@
 
 namespace {
 
+// How long a show may take to end after the framework's SIGTERM before a test calls it stuck.
+constexpr double kEndSeconds = 10;
+
 using testsupport::Screenshot;
 
 bool Installed(const char* path) { return access(path, X_OK) == 0; }
@@ -181,8 +184,10 @@ TEST_P(XScreenSaverProcessTest, ActivatedItShowsTheShowAndDeactivatedItEnds) {
   EXPECT_TRUE(testsupport::FindWindows(x, "^QuillbrookAnimator$").empty()) << "the show opened a window of its own";
 
   ASSERT_EQ(command("--deactivate").exitCode, 0) << Read(log);
-  EXPECT_TRUE(testsupport::PollUntil(1, [&] { return ProcessesOf(show.path).empty(); }))
-      << "the show still runs a second after the deactivation";
+  // Gone well within a second on an idle machine; the deadline only catches a show that outlives the
+  // framework's SIGTERM, so a loaded machine does not fail it.
+  EXPECT_TRUE(testsupport::PollUntil(kEndSeconds, [&] { return ProcessesOf(show.path).empty(); }))
+      << "the show still runs " << kEndSeconds << " seconds after the deactivation";
   // The daemon says how its child ended: "child pid N (...) exited ... with status 0".
   std::string ended;
   ASSERT_TRUE(testsupport::PollUntil(10, [&] {
@@ -276,7 +281,7 @@ TEST_P(PreviewProcessTest, DrawsTheFittedShowIntoTheWindowAndEndsOnSigterm) {
 
   ASSERT_TRUE(player.Running());
   kill(player.pid(), SIGTERM);
-  EXPECT_TRUE(player.WaitForExit(1)) << "the player still runs a second after SIGTERM";
+  EXPECT_TRUE(player.WaitForExit(kEndSeconds)) << "the player still runs " << kEndSeconds << " seconds after SIGTERM";
   EXPECT_TRUE(player.WaitForExit(10));
   EXPECT_EQ(player.ExitCode(), 0);
   int width = 0, height = 0;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -26,6 +27,7 @@ const char kUsage[] =
 
 const char kDefaultSettingsDir[] = "/usr/share/xscreensaver/config";
 const char kWrittenBy[] = "<!-- Written by quillbrook-show install; uninstall removes it. -->";
+const char kDesktopWrittenBy[] = "\nX-Written-By=quillbrook-show install\n";
 
 struct Refused {
   std::string message;
@@ -164,13 +166,30 @@ std::string CommandOf(const std::string& program) {
   return t.substr(0, t.find_first_of(" \t"));
 }
 
+// The line ending of lines[i], or of the nearest line before it that has one: "\r\n" in a CRLF file.
+std::string EndingNear(const std::vector<std::string>& lines, size_t i) {
+  for (size_t k = std::min(i + 1, lines.size()); k-- > 0;) {
+    const std::string& line = lines[k];
+    if (line.empty() || line.back() != '\n') continue;
+    return line.size() >= 2 && line[line.size() - 2] == '\r' ? "\r\n" : "\n";
+  }
+  return "\n";
+}
+
+// The last line gets an ending when it has none, so that a line can follow it.
+void EndLastLine(std::vector<std::string>& lines) {
+  if (!lines.empty() && lines.back().back() != '\n') lines.back() += EndingNear(lines, lines.size());
+}
+
 // A one-line setting's new value, its name and spacing kept; a new line before the programs list when absent.
 void SetValue(std::vector<std::string>& lines, const std::string& name, const std::string& value) {
   Resource r = FindResource(lines, name);
   if (!r.found) {
     Resource programs = FindResource(lines, "programs");
-    std::string line = name + ":" + (name.size() < 7 ? "\t\t" : "\t") + value + "\n";
-    lines.insert(lines.begin() + (long)(programs.found ? programs.first : lines.size()), line);
+    size_t at = programs.found ? programs.first : lines.size();
+    if (at == lines.size()) EndLastLine(lines);
+    std::string line = name + ":" + (name.size() < 7 ? "\t\t" : "\t") + value + EndingNear(lines, at);
+    lines.insert(lines.begin() + (long)at, line);
     return;
   }
   std::string body = Body(lines[r.first]);
@@ -179,7 +198,7 @@ void SetValue(std::vector<std::string>& lines, const std::string& name, const st
   std::string kept = body.substr(0, valueAt == std::string::npos ? body.size() : valueAt);
   std::string ending = lines[r.last].substr(Body(lines[r.last]).size());
   lines.erase(lines.begin() + (long)r.first, lines.begin() + (long)r.last + 1);
-  lines.insert(lines.begin() + (long)r.first, kept + value + (ending.empty() ? "\n" : ending));
+  lines.insert(lines.begin() + (long)r.first, kept + value + (ending.empty() ? EndingNear(lines, r.first) : ending));
 }
 
 std::string ValueOf(const std::vector<std::string>& lines, const std::string& name) {
@@ -189,18 +208,47 @@ std::string ValueOf(const std::vector<std::string>& lines, const std::string& na
   return Trim(body.substr(body.find(':') + 1));
 }
 
+// The selection's number, -1 when there is none or it is no number.
+int Selected(const std::vector<std::string>& lines) {
+  std::string value = ValueOf(lines, "selected");
+  char* end = nullptr;
+  long n = strtol(value.c_str(), &end, 10);
+  return value.empty() || *end || n < -1 || n > INT_MAX ? -1 : (int)n;
+}
+
+std::vector<Program> ProgramsOf(const std::vector<std::string>& lines) {
+  Resource r = FindResource(lines, "programs");
+  return r.found ? Programs(lines, r) : std::vector<Program>();
+}
+
+int IndexOf(const std::vector<Program>& programs, const std::string& command) {
+  for (size_t k = 0; k < programs.size(); k++)
+    if (CommandOf(programs[k].text) == command) return (int)k;
+  return -1;
+}
+
+// The command of the program the selection names, "" when it names none.
+std::string SelectedCommand(const std::vector<std::string>& lines) {
+  std::vector<Program> programs = ProgramsOf(lines);
+  int k = Selected(lines);
+  return k >= 0 && k < (int)programs.size() ? CommandOf(programs[(size_t)k].text) : "";
+}
+
 // The setting back as it stood in before's lines, or gone when before had none.
 void RestoreSetting(std::vector<std::string>& lines, const std::vector<std::string>& before, const std::string& name) {
   Resource now = FindResource(lines, name);
   Resource then = FindResource(before, name);
   std::vector<std::string> old;
   if (then.found) old.assign(before.begin() + (long)then.first, before.begin() + (long)then.last + 1);
+  if (!old.empty() && old.back().back() != '\n') old.back() += EndingNear(before, then.last);
   if (now.found) {
     lines.erase(lines.begin() + (long)now.first, lines.begin() + (long)now.last + 1);
     lines.insert(lines.begin() + (long)now.first, old.begin(), old.end());
   } else if (then.found) {
     Resource programs = FindResource(lines, "programs");
-    lines.insert(lines.begin() + (long)(programs.found ? programs.first : lines.size()), old.begin(), old.end());
+    size_t at = programs.found ? programs.first : lines.size();
+    if (at == lines.size()) EndLastLine(lines);
+    lines.insert(lines.begin() + (long)at, old.begin(), old.end());
   }
 }
 
@@ -283,14 +331,249 @@ std::string DesktopEscaped(const std::string& text) {
   return out;
 }
 
+// --- the record of the first install: the display mode as it was before any show of ours came in ---
+
+// Kept beside the backups; the uninstall of the last show named in it puts the mode back and removes it.
+// Its lines: "! key: value" for what is known of the file, then the mode and selection lines as they were.
+struct Record {
+  bool found = false;
+  bool fileMade = false;  // there was no ~/.xscreensaver: the last uninstall removes what is left of it
+  bool listMade = false;  // it had no programs list
+  bool bareEnd = false;   // its last line, lastLine, had no line ending
+  std::string lastLine;
+  std::string selectedCommand;        // the program its selection named
+  std::vector<std::string> settings;  // its mode and selected lines
+  std::vector<std::string> shows;     // the shows installed since, by path
+};
+
+const char kRecordHead[] =
+    "! Written by quillbrook-show install: the display mode of ~/.xscreensaver before the first show came in.\n"
+    "! The uninstall of the last show named here puts it back.\n";
+
+Record RecordOf(const std::string& text, bool exists) {
+  Record record;
+  record.found = true;
+  record.fileMade = !exists;
+  std::vector<std::string> lines = Lines(text);
+  record.listMade = !FindResource(lines, "programs").found;
+  record.bareEnd = !lines.empty() && lines.back().back() != '\n';
+  if (record.bareEnd) record.lastLine = lines.back();
+  record.selectedCommand = SelectedCommand(lines);
+  for (const char* name : {"mode", "selected"}) {
+    Resource r = FindResource(lines, name);
+    if (!r.found) continue;
+    record.settings.insert(record.settings.end(), lines.begin() + (long)r.first, lines.begin() + (long)r.last + 1);
+    if (record.settings.back().back() != '\n') record.settings.back() += "\n";
+  }
+  return record;
+}
+
+std::string RecordText(const Record& record) {
+  std::string text = kRecordHead;
+  text += std::string("! file: ") + (record.fileMade ? "made" : "kept") + "\n";
+  text += std::string("! programs: ") + (record.listMade ? "made" : "kept") + "\n";
+  if (record.bareEnd) text += "! last line without an ending: " + record.lastLine + "\n";
+  if (!record.selectedCommand.empty()) text += "! selected program: " + record.selectedCommand + "\n";
+  for (const std::string& show : record.shows) text += "! show: " + show + "\n";
+  return text + Join(record.settings);
+}
+
+Record ParseRecord(const std::string& text) {
+  Record record;
+  record.found = true;
+  for (const std::string& line : Lines(text)) {
+    std::string body = line.substr(0, line.size() - (line.back() == '\n' ? 1 : 0));
+    auto value = [&](const std::string& key) {
+      return body.rfind("! " + key + ": ", 0) == 0 ? body.substr(key.size() + 4) : std::string("\x01");
+    };
+    if (body.empty() || body[0] != '!') {
+      record.settings.push_back(line);
+    } else if (value("file") != "\x01") {
+      record.fileMade = value("file") == "made";
+    } else if (value("programs") != "\x01") {
+      record.listMade = value("programs") == "made";
+    } else if (value("last line without an ending") != "\x01") {
+      record.bareEnd = true;
+      record.lastLine = value("last line without an ending");
+    } else if (value("selected program") != "\x01") {
+      record.selectedCommand = value("selected program");
+    } else if (value("show") != "\x01") {
+      record.shows.push_back(value("show"));
+    }
+  }
+  return record;
+}
+
+// --- the edits of the .xscreensaver text; every line but the ones named is kept byte for byte ---
+
+struct ConfigEdit {
+  bool ok = false;
+  std::string text;
+  std::string problem;   // when not ok
+  int index = -1;        // the show's place in the programs list
+  bool changed = false;  // the list gained or lost the show's line
+  bool remove = false;   // nothing is left of a file the first install made
+};
+
+// The line an install writes for the show, whatever name it gave.
+bool WrittenLine(const std::string& line, const std::string& command) {
+  std::string body = Body(line), tail = "\"  " + command + " --root\t\t\t\t    \\n\\";
+  return body.rfind("  \"", 0) == 0 && body.size() > tail.size() + 3 &&
+         body.compare(body.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Adds entryLine (one whole line of the programs list, without its ending: it gets the file's) at the end of the
+// list and selects it as the one display mode. A list that names command already stays as it is, selected; a
+// line of ours there is written again when its name changed.
+ConfigEdit AddProgram(const std::string& config, const std::string& entryLine, const std::string& command) {
+  ConfigEdit edit;
+  std::vector<std::string> lines = Lines(config);
+  Resource r = FindResource(lines, "programs");
+  if (!r.found) {
+    EndLastLine(lines);
+    std::string ending = EndingNear(lines, lines.size());
+    lines.push_back("programs:\t\t\t\t\t\t\t\t      \\" + ending);
+    lines.push_back(entryLine + ending);
+    lines.push_back(ending);
+    edit.index = 0;
+    edit.changed = true;
+  } else {
+    std::vector<Program> programs = Programs(lines, r);
+    edit.index = IndexOf(programs, command);
+    if (edit.index >= 0) {
+      const Program& p = programs[(size_t)edit.index];
+      std::string& line = lines[p.firstLine];
+      if (p.firstLine == p.lastLine && WrittenLine(line, command) && Body(line) != entryLine)
+        line = entryLine + line.substr(Body(line).size());
+    } else {
+      // After the last line that ends a program of the list and goes on: the new line then ends its own
+      // program and goes on in turn, and no other line changes.
+      size_t after = SIZE_MAX;
+      for (size_t i = r.first; i <= r.last; i++) {
+        if (!GoesOn(lines[i])) continue;
+        std::string segment = Body(lines[i]);
+        segment.pop_back();
+        if (i == r.first) segment = segment.substr(segment.find(':') + 1);
+        std::string tail = Trim(segment);
+        if ((i == r.first && tail.empty()) || (tail.size() >= 2 && tail.compare(tail.size() - 2, 2, "\\n") == 0))
+          after = i;
+      }
+      if (after == SIZE_MAX) {
+        edit.problem =
+            "its programs list is not written one program a line (each line ending in \\n\\); XScreenSaver's "
+            "settings write it so when you save them once, or add this line to it yourself:\n" +
+            entryLine;
+        return edit;
+      }
+      int index = 0;
+      for (const Program& p : programs)
+        if (p.lastLine <= after) index++;
+      if (after + 1 == lines.size()) EndLastLine(lines);
+      lines.insert(lines.begin() + (long)after + 1, entryLine + EndingNear(lines, after));
+      edit.index = index;
+      edit.changed = true;
+    }
+  }
+  SetValue(lines, "mode", "one");
+  SetValue(lines, "selected", std::to_string(edit.index));
+  edit.text = Join(lines);
+  edit.ok = true;
+  return edit;
+}
+
+// What an uninstall knows of the show's install.
+struct Installed {
+  bool haveBefore = false;
+  std::string before;  // the file as it was before the show came in
+  Record record;       // not found after an install by an older tool
+};
+
+// The choice that comes back when the show that goes was the one display mode: the one before its install
+// while that program is still listed; else the mode as it was before any show of ours, its selection
+// following its program.
+void ChooseAgain(std::vector<std::string>& lines, const std::string& command, const Installed& what, bool last) {
+  std::vector<Program> programs = ProgramsOf(lines);
+  if (!last && what.haveBefore) {
+    std::vector<std::string> before = Lines(what.before);
+    std::string previous = SelectedCommand(before);
+    if (ValueOf(before, "mode") != "one") {
+      RestoreSetting(lines, before, "mode");
+      RestoreSetting(lines, before, "selected");
+      return;
+    }
+    int at = previous == command ? -1 : IndexOf(programs, previous);
+    if (at >= 0) {
+      SetValue(lines, "selected", std::to_string(at));
+      return;
+    }
+  }
+  std::vector<std::string> old = what.record.found ? what.record.settings : Lines(what.before);
+  RestoreSetting(lines, old, "mode");
+  RestoreSetting(lines, old, "selected");
+  int at = what.record.found ? IndexOf(programs, what.record.selectedCommand) : -1;
+  if (at >= 0 && Selected(lines) != at) SetValue(lines, "selected", std::to_string(at));
+}
+
+// Takes out the line of ours that runs command (a line the user had before the install stays). When it was the
+// selected mode, the choice comes back (ChooseAgain); a selection after it moves up with its program. last: no
+// other show of ours is installed, and what the first install added goes.
+ConfigEdit RemoveProgram(const std::string& config, const std::string& command, const Installed& what, bool last) {
+  ConfigEdit edit;
+  std::vector<std::string> lines = Lines(config);
+  edit.text = config;
+  edit.ok = true;
+  Resource r = FindResource(lines, "programs");
+  if (!r.found) return edit;
+  std::vector<Program> programs = Programs(lines, r);
+  edit.index = IndexOf(programs, command);
+  if (edit.index < 0) return edit;
+  int chosen = Selected(lines);
+  bool wasChosen = ValueOf(lines, "mode") == "one" && chosen == edit.index;
+  bool usersOwn = what.haveBefore && IndexOf(ProgramsOf(Lines(what.before)), command) >= 0;
+  if (!usersOwn) {
+    // Only a line of its own goes: one that no other program shares.
+    size_t k = (size_t)edit.index;
+    const Program& p = programs[k];
+    bool alone = p.firstLine == p.lastLine && p.firstLine != r.first && p.firstLine != r.last &&
+                 (k == 0 || programs[k - 1].lastLine != p.firstLine) &&
+                 (k + 1 == programs.size() || programs[k + 1].firstLine != p.firstLine);
+    if (!alone) {
+      edit.ok = false;
+      edit.problem = "its programs list runs the show on a line shared with other programs; take it out there yourself";
+      return edit;
+    }
+    lines.erase(lines.begin() + (long)p.firstLine);
+    edit.changed = true;
+    if (!wasChosen && chosen > edit.index) SetValue(lines, "selected", std::to_string(chosen - 1));
+  }
+  if (wasChosen) ChooseAgain(lines, command, what, last);
+  if (last) {
+    // A list that the first install began goes with its show when nothing else is in it.
+    bool listMade = what.record.found ? what.record.listMade
+                                      : !what.haveBefore || !FindResource(Lines(what.before), "programs").found;
+    r = FindResource(lines, "programs");
+    if (listMade && r.found && Programs(lines, r).empty())
+      lines.erase(lines.begin() + (long)r.first, lines.begin() + (long)r.last + 1);
+    const Record& first = what.record;
+    if (first.found && first.bareEnd && !lines.empty() && Body(lines.back()) == first.lastLine)
+      lines.back() = first.lastLine;
+  }
+  edit.text = Join(lines);
+  bool fileMade = what.record.found ? what.record.fileMade : !what.haveBefore;
+  edit.remove = last && fileMade && edit.text.empty();
+  return edit;
+}
+
 struct Paths {
   std::string show;      // the show's absolute path
   std::string file;      // its file name: the name of its settings description and .desktop entry
   std::string config;    // ~/.xscreensaver (the file a link of that name points at)
   std::string data;      // the folder for what XScreenSaver's own files cannot hold
-  std::string before;    // ~/.xscreensaver as it was before the install
+  std::string before;    // ~/.xscreensaver as it was before the install: the backup
+  std::string record;    // the display mode before the first show of ours (Record)
   std::string desktop;   // the .desktop entry
   std::string settings;  // the settings description in XScreenSaver's folder
+  std::string kept;      // the description kept for a settings folder that is not the user's
 };
 
 std::string Absolute(const std::string& path) {
@@ -299,6 +582,20 @@ std::string Absolute(const std::string& path) {
   if (!path.empty() && path[0] == '/') return path;
   char cwd[PATH_MAX];
   return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : path;
+}
+
+// The file a path names: a link's target. A link to nothing is refused rather than replaced by a file: the
+// user keeps that file elsewhere (a folder of their settings that is not there now, say), and a file
+// written in its place would be lost once the link's target is back.
+std::string FileOf(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved)) return resolved;
+  char target[PATH_MAX];
+  ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+  std::string to = n > 0 ? std::string(target, (size_t)n) : std::string("?");
+  Refuse(path + " is a link to " + OneLine(to, 200) + ", which is not there: make that file, or remove the link");
 }
 
 Paths FindPaths(const std::string& show, const std::string& settingsDir, bool mustExist) {
@@ -332,13 +629,15 @@ Paths FindPaths(const std::string& show, const std::string& settingsDir, bool mu
            "has only letters, digits and / . _ + -");
   const char* home = getenv("HOME");
   if (!home || home[0] != '/') Refuse("HOME is not set to a folder: it is where ~/.xscreensaver lives");
-  p.config = Absolute(std::string(home) + "/.xscreensaver");
+  p.config = FileOf(std::string(home) + "/.xscreensaver");
   const char* dataHome = getenv("XDG_DATA_HOME");
   std::string data = dataHome && dataHome[0] == '/' ? dataHome : std::string(home) + "/.local/share";
   p.data = data + "/quillbrook";
-  p.before = p.data + "/" + p.file + ".xscreensaver-before";
-  p.desktop = data + "/applications/screensavers/quillbrook-" + p.file + ".desktop";
-  p.settings = settingsDir + "/" + p.file + ".xml";
+  p.before = FileOf(p.data + "/" + p.file + ".xscreensaver-before");
+  p.record = FileOf(p.data + "/xscreensaver-mode-before");
+  p.desktop = FileOf(data + "/applications/screensavers/quillbrook-" + p.file + ".desktop");
+  p.settings = FileOf(settingsDir + "/" + p.file + ".xml");
+  p.kept = FileOf(p.data + "/" + p.file + ".xml");
   return p;
 }
 
@@ -351,22 +650,125 @@ std::string ReadText(const std::string& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-void MakeFolders(const std::string& path) {
-  for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
-    std::string folder = path.substr(0, at);
+std::string FolderOf(const std::string& path) { return path.substr(0, std::max<size_t>(path.rfind('/'), 1)); }
+
+bool Writable(const std::string& folder) { return access(folder.c_str(), W_OK | X_OK) == 0; }
+
+// --- the transaction: every change planned, then checked, then made; a failure on the way undoes the rest ---
+
+struct Change {
+  std::string path;
+  bool remove = false;
+  std::string text;  // what it gets
+  unsigned mode = 0644;
+  bool existed = false;
+  std::string old;  // what it had, for the undo
+  unsigned oldMode = 0;
+};
+
+struct Plan {
+  std::vector<Change> changes;       // in their order: the backup first
+  std::vector<std::string> folders;  // made before the first change, parents first
+  std::vector<std::string> said;     // what is said when it is done
+  std::vector<std::string> asRoot;   // the steps that need root, said as sudo lines
+};
+
+// A file gets text; its mode stays when it exists (mode is a new file's). Nothing is planned when the
+// text is already there.
+void PlanWrite(Plan& plan, const std::string& path, const std::string& text, unsigned mode) {
+  Change c;
+  c.path = path;
+  c.text = text;
+  c.mode = mode;
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0) {
+    c.existed = true;
+    c.old = ReadText(path);
+    c.oldMode = c.mode = info.st_mode & 07777;
+    if (c.old == text) return;
+  }
+  plan.changes.push_back(c);
+}
+
+void PlanRemove(Plan& plan, const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return;
+  Change c;
+  c.path = path;
+  c.remove = true;
+  c.existed = true;
+  c.old = ReadText(path);
+  c.oldMode = info.st_mode & 07777;
+  plan.changes.push_back(c);
+}
+
+// Every folder on the way to path is a folder or can be made; the ones to make go into the plan.
+void CheckFolders(Plan& plan, const std::string& path) {
+  std::string folder = FolderOf(path);
+  struct stat info;
+  if (stat(folder.c_str(), &info) == 0) {
+    if (!S_ISDIR(info.st_mode)) Refuse("cannot write " + path + ": " + folder + " is not a folder");
     errno = 0;
-    if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) Refuse("cannot make the folder " + folder + SystemError());
+    if (!Writable(folder)) Refuse("cannot write in the folder " + folder + SystemError());
+    return;
+  }
+  if (errno != ENOENT || folder.size() <= 1) Refuse("cannot make the folder " + folder + SystemError());
+  CheckFolders(plan, folder);
+  if (std::find(plan.folders.begin(), plan.folders.end(), folder) == plan.folders.end()) plan.folders.push_back(folder);
+}
+
+void Check(Plan& plan) {
+  for (const Change& c : plan.changes) {
+    CheckFolders(plan, c.path);
+    struct stat info;
+    if (!c.existed || stat(c.path.c_str(), &info) != 0) continue;
+    if (!S_ISREG(info.st_mode)) Refuse(c.path + " is not a regular file: it is left as it is");
+    // Root may write anything; a file its owner may not write is still refused, as the user meant it.
+    errno = 0;
+    if (!c.remove && (access(c.path.c_str(), W_OK) != 0 || !(info.st_mode & S_IWUSR)))
+      Refuse(c.path + " is read-only" + SystemError() + ": make it writable (chmod u+w) to let it change");
   }
 }
 
-// Written beside the file and renamed over it: a reader sees the old text or the new, never a part.
-void WriteText(const std::string& path, const std::string& text, unsigned mode) {
-  MakeFolders(path);
-  struct stat info;
-  if (stat(path.c_str(), &info) == 0) mode = info.st_mode & 07777;
-  errno = 0;
-  if (!showwriter::WriteFileAtomically(path, showwriter::Bytes(text.begin(), text.end()), mode))
-    Refuse("cannot write " + path + SystemError());
+void Undo(const Plan& plan, size_t done, size_t foldersMade) {
+  for (size_t i = done; i-- > 0;) {
+    const Change& c = plan.changes[i];
+    if (c.existed)
+      showwriter::WriteFileAtomically(c.path, showwriter::Bytes(c.old.begin(), c.old.end()), c.oldMode);
+    else
+      unlink(c.path.c_str());
+  }
+  for (size_t i = foldersMade; i-- > 0;) rmdir(plan.folders[i].c_str());
+}
+
+void Commit(const Plan& plan) {
+  for (size_t i = 0; i < plan.folders.size(); i++) {
+    errno = 0;
+    if (mkdir(plan.folders[i].c_str(), 0755) != 0 && errno != EEXIST) {
+      std::string why = SystemError();
+      Undo(plan, 0, i);
+      Refuse("cannot make the folder " + plan.folders[i] + why);
+    }
+  }
+  for (size_t i = 0; i < plan.changes.size(); i++) {
+    const Change& c = plan.changes[i];
+    errno = 0;
+    bool ok = c.remove
+                  ? unlink(c.path.c_str()) == 0
+                  : showwriter::WriteFileAtomically(c.path, showwriter::Bytes(c.text.begin(), c.text.end()), c.mode);
+    if (!ok) {
+      std::string why = SystemError();
+      Undo(plan, i, plan.folders.size());
+      Refuse(std::string(c.remove ? "cannot remove " : "cannot write ") + c.path + why + " (nothing was changed)");
+    }
+  }
+}
+
+void Say(const Plan& plan, std::ostream& out) {
+  for (const std::string& line : plan.said) out << line << "\n";
+  if (plan.asRoot.empty()) return;
+  out << "XScreenSaver's settings read descriptions only from a folder that is not yours; as root:\n";
+  for (const std::string& line : plan.asRoot) out << "  sudo " << line << "\n";
 }
 
 // The show's one-line description when none is given: its message, when that is plain text.
@@ -384,7 +786,7 @@ std::string DefaultDescription(const showwriter::Bytes& file) {
 }
 
 std::string ProgramLine(const std::string& name, const std::string& command) {
-  return "  \"" + name + "\"  " + command + " --root\t\t\t\t    \\n\\\n";
+  return "  \"" + name + "\"  " + command + " --root\t\t\t\t    \\n\\";
 }
 
 std::string SettingsXml(const Paths& p, const std::string& name, const std::string& description) {
@@ -398,7 +800,7 @@ std::string DesktopEntry(const Paths& p, const std::string& name, const std::str
   // The savers start it with the window in $XSCREENSAVER_WINDOW, as XScreenSaver does.
   return "[Desktop Entry]\nType=Application\nName=" + DesktopEscaped(name) +
          "\nComment=" + DesktopEscaped(description) + "\nExec=" + p.show + "\nTryExec=" + p.show +
-         "\nStartupNotify=false\nTerminal=false\nCategories=Screensaver;\nX-Written-By=quillbrook-show install\n";
+         "\nStartupNotify=false\nTerminal=false\nCategories=Screensaver;" + kDesktopWrittenBy;
 }
 
 struct Arguments {
@@ -439,101 +841,6 @@ Arguments ReadArguments(const std::vector<std::string>& args, bool install) {
   return a;
 }
 
-}  // namespace
-
-ConfigEdit AddProgram(const std::string& config, const std::string& entryLine, const std::string& command) {
-  ConfigEdit edit;
-  std::vector<std::string> lines = Lines(config);
-  Resource r = FindResource(lines, "programs");
-  if (!r.found) {
-    if (!lines.empty() && lines.back().back() != '\n') lines.back() += "\n";
-    lines.push_back("programs:\t\t\t\t\t\t\t\t      \\\n");
-    lines.push_back(entryLine);
-    lines.push_back("\n");
-    edit.index = 0;
-    edit.changed = true;
-  } else {
-    std::vector<Program> programs = Programs(lines, r);
-    for (size_t k = 0; k < programs.size() && edit.index < 0; k++)
-      if (CommandOf(programs[k].text) == command) edit.index = (int)k;
-    if (edit.index < 0) {
-      // After the last line that ends a program of the list and goes on: the new line then ends its own
-      // program and goes on in turn, and no other line changes.
-      size_t after = SIZE_MAX;
-      for (size_t i = r.first; i <= r.last; i++) {
-        if (!GoesOn(lines[i])) continue;
-        std::string segment = Body(lines[i]);
-        segment.pop_back();
-        if (i == r.first) segment = segment.substr(segment.find(':') + 1);
-        std::string tail = Trim(segment);
-        if ((i == r.first && tail.empty()) || (tail.size() >= 2 && tail.compare(tail.size() - 2, 2, "\\n") == 0))
-          after = i;
-      }
-      if (after == SIZE_MAX) {
-        edit.problem =
-            "its programs list is not written one program a line (each line ending in \\n\\); XScreenSaver's "
-            "settings write it so when you save them once, or add this line to it yourself:\n" +
-            entryLine;
-        return edit;
-      }
-      int index = 0;
-      for (const Program& p : programs)
-        if (p.lastLine <= after) index++;
-      lines.insert(lines.begin() + (long)after + 1, entryLine);
-      edit.index = index;
-      edit.changed = true;
-    }
-  }
-  SetValue(lines, "mode", "one");
-  SetValue(lines, "selected", std::to_string(edit.index));
-  edit.text = Join(lines);
-  edit.ok = true;
-  return edit;
-}
-
-ConfigEdit RemoveProgram(const std::string& config, const std::string& command, const std::string& before) {
-  ConfigEdit edit;
-  std::vector<std::string> lines = Lines(config);
-  edit.text = config;
-  edit.ok = true;
-  Resource r = FindResource(lines, "programs");
-  if (!r.found) return edit;
-  std::vector<Program> programs = Programs(lines, r);
-  for (size_t k = 0; k < programs.size() && edit.index < 0; k++) {
-    const Program& p = programs[k];
-    bool alone = p.firstLine == p.lastLine && p.firstLine != r.first && p.firstLine != r.last;
-    for (size_t other = 0; alone && other < programs.size(); other++)
-      alone = other == k || (programs[other].firstLine != p.firstLine && programs[other].lastLine != p.firstLine);
-    if (CommandOf(p.text) != command) continue;
-    if (!alone) {
-      edit.ok = false;
-      edit.problem = "its programs list runs the show on a line shared with other programs; take it out there yourself";
-      return edit;
-    }
-    edit.index = (int)k;
-    edit.changed = true;
-    lines.erase(lines.begin() + (long)p.firstLine);
-  }
-  if (edit.index < 0) return edit;
-  std::vector<std::string> old = Lines(before);
-  // A list that the install began (there was none before) goes with its show when nothing else is in it.
-  r = FindResource(lines, "programs");
-  if (!FindResource(old, "programs").found && r.found && Programs(lines, r).empty())
-    lines.erase(lines.begin() + (long)r.first, lines.begin() + (long)r.last + 1);
-  std::string selected = ValueOf(lines, "selected");
-  int chosen = selected.empty() ? -1 : atoi(selected.c_str());
-  if (ValueOf(lines, "mode") == "one" && chosen == edit.index) {
-    RestoreSetting(lines, old, "mode");
-    RestoreSetting(lines, old, "selected");
-  } else if (chosen > edit.index) {
-    SetValue(lines, "selected", std::to_string(chosen - 1));
-  }
-  edit.text = Join(lines);
-  return edit;
-}
-
-namespace {
-
 void Install(const Arguments& a, const Paths& p, std::ostream& out) {
   showwriter::Bytes file;
   errno = 0;
@@ -549,65 +856,110 @@ void Install(const Arguments& a, const Paths& p, std::ostream& out) {
   std::string description = OneLine(a.description.empty() ? DefaultDescription(file) : a.description, 200);
   if (name.empty()) name = p.file;
 
+  // Read.
   bool existed = Exists(p.config);
   std::string config = existed ? ReadText(p.config) : "";
+  bool haveBefore = Exists(p.before);
+  Record record = Exists(p.record) ? ParseRecord(ReadText(p.record)) : Record();
+
+  // Plan: the backup first, then the record, then the files the frameworks read.
   ConfigEdit edit = AddProgram(config, ProgramLine(name, p.show), p.show);
   if (!edit.ok) Refuse("cannot add the show to " + p.config + ": " + edit.problem);
+  Plan plan;
   // The file as it was before the show came in; an install again keeps the first one's.
-  if (existed && edit.changed) WriteText(p.before, config, 0600);
-  if (edit.text != config) WriteText(p.config, edit.text, 0644);
+  if (existed && !haveBefore) PlanWrite(plan, p.before, config, 0600);
+  if (!record.found) record = haveBefore ? RecordOf(ReadText(p.before), true) : RecordOf(config, existed);
+  if (std::find(record.shows.begin(), record.shows.end(), p.show) == record.shows.end()) record.shows.push_back(p.show);
+  PlanWrite(plan, p.record, RecordText(record), 0600);
+  if (!existed || edit.text != config) PlanWrite(plan, p.config, edit.text, 0644);
   if (!existed)
-    out << "made " << p.config << " with \"" << name
-        << "\" as the one display mode; every other setting is XScreenSaver's default\n";
+    plan.said.push_back("made " + p.config + " with \"" + name +
+                        "\" as the one display mode; every other setting is XScreenSaver's default");
   else
-    out << (edit.changed ? "added \"" + name + "\" to " : "\"" + name + "\" was already in ") << p.config
-        << ", now the one display mode"
-        << (Exists(p.before) ? " (the file as it was: " + p.before + ")" : std::string()) << "\n";
+    plan.said.push_back((edit.changed ? "added \"" + name + "\" to " : "\"" + name + "\" was already in ") + p.config +
+                        ", now the one display mode (the file as it was: " + p.before + ")");
 
-  WriteText(p.desktop, DesktopEntry(p, name, description), 0644);
-  out << "wrote " << p.desktop << " (for mate-screensaver and xfce4-screensaver)\n";
+  if (Exists(p.desktop) && ReadText(p.desktop).find(kDesktopWrittenBy) == std::string::npos) {
+    plan.said.push_back("left " + p.desktop + " alone: it is not one that install wrote");
+  } else {
+    PlanWrite(plan, p.desktop, DesktopEntry(p, name, description), 0644);
+    plan.said.push_back("wrote " + p.desktop + " (for mate-screensaver and xfce4-screensaver)");
+  }
 
   std::string xml = SettingsXml(p, name, description);
-  if (Exists(p.settings) && ReadText(p.settings).find(kWrittenBy) == std::string::npos) {
-    out << "left " << p.settings << " alone: it describes another display mode of that name\n";
-  } else if (access(a.settingsDir.c_str(), W_OK) == 0) {
-    WriteText(p.settings, xml, 0644);
-    out << "wrote " << p.settings << " (its description in XScreenSaver's settings)\n";
+  bool theirs = Exists(p.settings) && ReadText(p.settings).find(kWrittenBy) == std::string::npos;
+  if (theirs) {
+    plan.said.push_back("left " + p.settings + " alone: it describes another display mode of that name");
+  } else if (Writable(FolderOf(p.settings))) {
+    PlanWrite(plan, p.settings, xml, 0644);
+    plan.said.push_back("wrote " + p.settings + " (its description in XScreenSaver's settings)");
   } else {
-    std::string kept = p.data + "/" + p.file + ".xml";
-    WriteText(kept, xml, 0644);
-    out << "XScreenSaver's settings read descriptions only from " << a.settingsDir
-        << "; to show this one there:\n  sudo install -m 644 " << kept << " " << a.settingsDir << "/\n";
+    PlanWrite(plan, p.kept, xml, 0644);
+    if (!Exists(p.settings) || ReadText(p.settings) != xml)
+      plan.asRoot.push_back("install -m 644 " + p.kept + " " + FolderOf(p.settings) + "/");
   }
+
+  Check(plan);
+  Commit(plan);
+  Say(plan, out);
 }
 
 void Uninstall(const Paths& p, std::ostream& out) {
-  if (Exists(p.config)) {
-    std::string config = ReadText(p.config);
-    std::string before = Exists(p.before) ? ReadText(p.before) : "";
-    ConfigEdit edit = RemoveProgram(config, p.show, before);
+  // Read.
+  bool existed = Exists(p.config);
+  std::string config = existed ? ReadText(p.config) : "";
+  Installed what;
+  what.haveBefore = Exists(p.before);
+  if (what.haveBefore) what.before = ReadText(p.before);
+  if (Exists(p.record)) what.record = ParseRecord(ReadText(p.record));
+  std::vector<std::string> others = what.record.shows;
+  others.erase(std::remove(others.begin(), others.end(), p.show), others.end());
+  bool last = others.empty();
+
+  // Plan: the settings first, the backup last.
+  Plan plan;
+  if (existed) {
+    ConfigEdit edit = RemoveProgram(config, p.show, what, last);
     if (!edit.ok) Refuse("cannot take the show out of " + p.config + ": " + edit.problem);
-    if (edit.changed) {
-      errno = 0;
-      if (edit.text.empty() && !Exists(p.before)) {
-        if (unlink(p.config.c_str()) != 0) Refuse("cannot remove " + p.config + SystemError());
-        out << "removed " << p.config << ", which held only the show\n";
-      } else {
-        WriteText(p.config, edit.text, 0644);
-        out << "took the show out of " << p.config << "\n";
-      }
+    if (edit.remove) {
+      PlanRemove(plan, p.config);
+      plan.said.push_back("removed " + p.config + ", which held only the show");
+    } else if (edit.text != config) {
+      PlanWrite(plan, p.config, edit.text, 0644);
+      plan.said.push_back("took the show out of " + p.config);
     }
   }
-  for (const std::string& path : {p.before, p.desktop, p.data + "/" + p.file + ".xml", p.settings}) {
-    if (!Exists(path)) continue;
-    if (path == p.settings && ReadText(path).find(kWrittenBy) == std::string::npos) continue;
-    errno = 0;
-    if (unlink(path.c_str()) != 0) Refuse("cannot remove " + path + SystemError());
-    out << "removed " << path << "\n";
+  if (what.record.found && !last) {
+    Record rest = what.record;
+    rest.shows = others;
+    PlanWrite(plan, p.record, RecordText(rest), 0600);
+  } else {
+    PlanRemove(plan, p.record);
   }
+  if (Exists(p.desktop) && ReadText(p.desktop).find(kDesktopWrittenBy) != std::string::npos) {
+    PlanRemove(plan, p.desktop);
+    plan.said.push_back("removed " + p.desktop);
+  }
+  PlanRemove(plan, p.kept);
+  if (Exists(p.settings) && ReadText(p.settings).find(kWrittenBy) != std::string::npos) {
+    if (Writable(FolderOf(p.settings))) {
+      PlanRemove(plan, p.settings);
+      plan.said.push_back("removed " + p.settings);
+    } else {
+      plan.asRoot.push_back("rm " + p.settings);
+    }
+  }
+  if (what.haveBefore) {
+    PlanRemove(plan, p.before);
+    plan.said.push_back("removed " + p.before);
+  }
+
+  Check(plan);
+  Commit(plan);
   // The folders of ours, when nothing else is left in them.
   rmdir(p.data.c_str());
-  rmdir(p.desktop.substr(0, p.desktop.rfind('/')).c_str());
+  rmdir(FolderOf(p.desktop).c_str());
+  Say(plan, out);
 }
 
 int Run(const std::vector<std::string>& args, bool install, std::ostream& out, std::ostream& err) {

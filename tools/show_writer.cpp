@@ -117,7 +117,17 @@ bool WriteFileAtomically(const std::string& path, const Bytes& bytes, unsigned m
     if (n <= 0) break;
     done += (size_t)n;
   }
-  bool ok = done == bytes.size() && fchmod(fd, mode & 07777) == 0;
+  bool ok = done == bytes.size();
+  // A file replaced keeps its owner: root writing through a link into someone's file must not take it over,
+  // and a user who cannot give the new file the old owner does not replace it. Its group is kept where
+  // this user may give it (a group of theirs).
+  struct stat old;
+  if (ok && stat(path.c_str(), &old) == 0) {
+    if (old.st_uid != geteuid()) ok = fchown(fd, old.st_uid, old.st_gid) == 0;
+    if (ok && old.st_gid != getegid() && fchown(fd, (uid_t)-1, old.st_gid) != 0) {
+    }
+  }
+  ok = ok && fchmod(fd, mode & 07777) == 0;  // after the owner: a change of owner clears the set-id bits
   ok = close(fd) == 0 && ok;
   if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
   if (!ok) unlink(temporary.c_str());

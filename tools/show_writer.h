@@ -67,7 +67,7 @@ void PutLong(Bytes& bytes, uint32_t at, int32_t value);
 int32_t GetLong(const Bytes& bytes, uint32_t at);
 
 bool ReadFile(const std::string& path, Bytes& out);
-// Writes to a temporary file beside path and renames it; keeps the given mode bits.
+// Writes to a temporary file beside path and renames it; gives it the mode bits and the replaced file's owner.
 bool WriteFileAtomically(const std::string& path, const Bytes& bytes, unsigned mode);
 
 // A show file: the template player's bytes followed by the block, whose offsets count from

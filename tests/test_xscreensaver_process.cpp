@@ -134,15 +134,14 @@ TEST_P(XScreenSaverProcessTest, ActivatedItShowsTheShowAndDeactivatedItEnds) {
   if (!Installed("/usr/bin/xscreensaver") || !Installed("/usr/bin/xscreensaver-command") ||
       (getuid() == 0 && !Installed("/usr/bin/setpriv")))
     GTEST_SKIP() << "XScreenSaver is needed (scripts/setup.sh installs it)";
-  std::string home = testsupport::ScratchDirectory("xscreensaver");
+  // Outside the build tree, which the saver's user may not reach.
+  std::string home = testsupport::SharedDirectory("xscreensaver");
   ASSERT_FALSE(home.empty());
-  chmod(home.c_str(), 0755);
   TestShow show;
   ASSERT_TRUE(MakeShow(home, show));
-  if (getuid() == 0) {
-    if (testsupport::RunProcess(AsSaverUser({"/usr/bin/test", "-x", show.path})).exitCode != 0)
-      GTEST_SKIP() << "nobody cannot reach " << show.path << ": the build tree must be readable by all";
-  }
+  if (getuid() == 0)
+    ASSERT_EQ(testsupport::RunProcess(AsSaverUser({"/usr/bin/test", "-x", show.path})).exitCode, 0)
+        << "nobody cannot reach " << show.path;
 
   // The settings file as the install command writes it, with short fades: while it fades the screen back,
   // XScreenSaver waits for the show's end and says how it ended.

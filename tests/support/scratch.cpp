@@ -1,4 +1,4 @@
-// Scratch directories for tests, under the build tree, removed when the test program ends.
+// Scratch directories for tests, under the build tree or shared with every user, removed when the test program ends.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +29,14 @@ std::string ScratchDirectory(const std::string& name) {
   std::string pattern = base + "/" + name + "-XXXXXX";
   if (!mkdtemp(&pattern[0])) return "";
   g_cleanup.directories.push_back(pattern);
+  return pattern;
+}
+
+std::string SharedDirectory(const std::string& name) {
+  std::string pattern = "/tmp/qb-" + name + "-XXXXXX";
+  if (!mkdtemp(&pattern[0])) return "";
+  g_cleanup.directories.push_back(pattern);
+  if (chmod(pattern.c_str(), 0755) != 0) return "";
   return pattern;
 }
 

@@ -488,30 +488,28 @@ struct Installed {
   Record record;       // not found after an install by an older tool
 };
 
+// The mode and selection back as in old's lines, the selection then following its program to its place at (-1:
+// the number as it was).
+void PutBack(std::vector<std::string>& lines, const std::vector<std::string>& old, int at) {
+  RestoreSetting(lines, old, "mode");
+  RestoreSetting(lines, old, "selected");
+  if (at >= 0 && Selected(lines) != at) SetValue(lines, "selected", std::to_string(at));
+}
+
 // The choice that comes back when the show that goes was the one display mode: the one before its install
-// while that program is still listed; else the mode as it was before any show of ours, its selection
-// following its program.
+// while that program is still listed; else the mode as it was before any show of ours.
 void ChooseAgain(std::vector<std::string>& lines, const std::string& command, const Installed& what, bool last) {
   std::vector<Program> programs = ProgramsOf(lines);
   if (!last && what.haveBefore) {
     std::vector<std::string> before = Lines(what.before);
     std::string previous = SelectedCommand(before);
-    if (ValueOf(before, "mode") != "one") {
-      RestoreSetting(lines, before, "mode");
-      RestoreSetting(lines, before, "selected");
-      return;
-    }
     int at = previous == command ? -1 : IndexOf(programs, previous);
-    if (at >= 0) {
-      SetValue(lines, "selected", std::to_string(at));
-      return;
-    }
+    if (ValueOf(before, "mode") != "one" || at >= 0) return PutBack(lines, before, at);
   }
-  std::vector<std::string> old = what.record.found ? what.record.settings : Lines(what.before);
-  RestoreSetting(lines, old, "mode");
-  RestoreSetting(lines, old, "selected");
-  int at = what.record.found ? IndexOf(programs, what.record.selectedCommand) : -1;
-  if (at >= 0 && Selected(lines) != at) SetValue(lines, "selected", std::to_string(at));
+  if (what.record.found)
+    PutBack(lines, what.record.settings, IndexOf(programs, what.record.selectedCommand));
+  else
+    PutBack(lines, Lines(what.before), -1);
 }
 
 // Takes out the line of ours that runs command (a line the user had before the install stays). When it was the
@@ -529,11 +527,14 @@ ConfigEdit RemoveProgram(const std::string& config, const std::string& command, 
   if (edit.index < 0) return edit;
   int chosen = Selected(lines);
   bool wasChosen = ValueOf(lines, "mode") == "one" && chosen == edit.index;
-  bool usersOwn = what.haveBefore && IndexOf(ProgramsOf(Lines(what.before)), command) >= 0;
+  // The user's own line: listed before the install, or (after an older install, which kept no record) not
+  // in the form an install writes.
+  const Program& p = programs[(size_t)edit.index];
+  bool usersOwn = what.haveBefore ? IndexOf(ProgramsOf(Lines(what.before)), command) >= 0
+                                  : !what.record.found && !WrittenLine(lines[p.firstLine], command);
   if (!usersOwn) {
     // Only a line of its own goes: one that no other program shares.
     size_t k = (size_t)edit.index;
-    const Program& p = programs[k];
     bool alone = p.firstLine == p.lastLine && p.firstLine != r.first && p.firstLine != r.last &&
                  (k == 0 || programs[k - 1].lastLine != p.firstLine) &&
                  (k + 1 == programs.size() || programs[k + 1].firstLine != p.firstLine);
@@ -670,7 +671,8 @@ struct Plan {
   std::vector<Change> changes;       // in their order: the backup first
   std::vector<std::string> folders;  // made before the first change, parents first
   std::vector<std::string> said;     // what is said when it is done
-  std::vector<std::string> asRoot;   // the steps that need root, said as sudo lines
+  std::vector<std::string> asRoot;   // the steps that need root, said as sudo lines after asRootWhy
+  std::string asRootWhy;
 };
 
 // A file gets text; its mode stays when it exists (mode is a new file's). Nothing is planned when the
@@ -767,7 +769,7 @@ void Commit(const Plan& plan) {
 void Say(const Plan& plan, std::ostream& out) {
   for (const std::string& line : plan.said) out << line << "\n";
   if (plan.asRoot.empty()) return;
-  out << "XScreenSaver's settings read descriptions only from a folder that is not yours; as root:\n";
+  out << plan.asRootWhy << "\n";
   for (const std::string& line : plan.asRoot) out << "  sudo " << line << "\n";
 }
 
@@ -897,6 +899,8 @@ void Install(const Arguments& a, const Paths& p, std::ostream& out) {
     PlanWrite(plan, p.kept, xml, 0644);
     if (!Exists(p.settings) || ReadText(p.settings) != xml)
       plan.asRoot.push_back("install -m 644 " + p.kept + " " + FolderOf(p.settings) + "/");
+    plan.asRootWhy = "XScreenSaver's settings read descriptions only from " + FolderOf(p.settings) +
+                     ", which is not yours; to show this one there:";
   }
 
   Check(plan);
@@ -917,8 +921,10 @@ void Uninstall(const Paths& p, std::ostream& out) {
   bool last = others.empty();
 
   // Plan: the settings first, the backup last.
+  // A show that a record does not name was never installed here: its line, if any, is the user's.
+  bool ours = !what.record.found || others.size() < what.record.shows.size();
   Plan plan;
-  if (existed) {
+  if (existed && ours) {
     ConfigEdit edit = RemoveProgram(config, p.show, what, last);
     if (!edit.ok) Refuse("cannot take the show out of " + p.config + ": " + edit.problem);
     if (edit.remove) {
@@ -947,6 +953,8 @@ void Uninstall(const Paths& p, std::ostream& out) {
       plan.said.push_back("removed " + p.settings);
     } else {
       plan.asRoot.push_back("rm " + p.settings);
+      plan.asRootWhy = "the show's description stays in " + FolderOf(p.settings) +
+                       ", which is not yours; to take it out of XScreenSaver's settings:";
     }
   }
   if (what.haveBefore) {

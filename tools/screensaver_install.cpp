@@ -535,7 +535,10 @@ ConfigEdit RemoveProgram(const std::string& config, const std::string& command, 
   if (!usersOwn) {
     // Only a line of its own goes: one that no other program shares.
     size_t k = (size_t)edit.index;
-    bool alone = p.firstLine == p.lastLine && p.firstLine != r.first && p.firstLine != r.last &&
+    // The list's last line goes only when it goes on (at the file's end): else the line before it would go on
+    // into the next.
+    bool alone = p.firstLine == p.lastLine && p.firstLine != r.first &&
+                 (p.firstLine != r.last || GoesOn(lines[r.last])) &&
                  (k == 0 || programs[k - 1].lastLine != p.firstLine) &&
                  (k + 1 == programs.size() || programs[k + 1].firstLine != p.firstLine);
     if (!alone) {
@@ -868,10 +871,12 @@ void Install(const Arguments& a, const Paths& p, std::ostream& out) {
   ConfigEdit edit = AddProgram(config, ProgramLine(name, p.show), p.show);
   if (!edit.ok) Refuse("cannot add the show to " + p.config + ": " + edit.problem);
   Plan plan;
-  // The file as it was before the show came in; an install again keeps the first one's.
-  if (existed && !haveBefore) PlanWrite(plan, p.before, config, 0600);
+  // The file as it was before the show came in; an install again keeps the first one's (or none, when the
+  // first made the file).
+  bool again = std::find(record.shows.begin(), record.shows.end(), p.show) != record.shows.end();
+  if (existed && !haveBefore && !again) PlanWrite(plan, p.before, config, 0600);
   if (!record.found) record = haveBefore ? RecordOf(ReadText(p.before), true) : RecordOf(config, existed);
-  if (std::find(record.shows.begin(), record.shows.end(), p.show) == record.shows.end()) record.shows.push_back(p.show);
+  if (!again) record.shows.push_back(p.show);
   PlanWrite(plan, p.record, RecordText(record), 0600);
   if (!existed || edit.text != config) PlanWrite(plan, p.config, edit.text, 0644);
   if (!existed)
@@ -879,7 +884,8 @@ void Install(const Arguments& a, const Paths& p, std::ostream& out) {
                         "\" as the one display mode; every other setting is XScreenSaver's default");
   else
     plan.said.push_back((edit.changed ? "added \"" + name + "\" to " : "\"" + name + "\" was already in ") + p.config +
-                        ", now the one display mode (the file as it was: " + p.before + ")");
+                        ", now the one display mode" +
+                        (haveBefore || !again ? " (the file as it was: " + p.before + ")" : std::string()));
 
   if (Exists(p.desktop) && ReadText(p.desktop).find(kDesktopWrittenBy) == std::string::npos) {
     plan.said.push_back("left " + p.desktop + " alone: it is not one that install wrote");

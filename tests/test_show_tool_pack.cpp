@@ -1,6 +1,8 @@
 // quillbrook-show pack: the show it writes is read back by the player's own header reader.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/modes.h"
 #include "image/gif.h"
@@ -152,6 +154,33 @@ TEST(ShowToolPack, TheShowKeepsTheTemplatesModeAndReplacesAnOldShowWhole) {
     EXPECT_LT((size_t)info.st_size, oldSize);
   }
   EXPECT_EQ(showtest::ListDirectory(dir), (std::vector<std::string>{"picture.gif", "player", "show"}));
+}
+
+// As root, -o naming a link to someone else's file: the show is written through, and the file stays theirs,
+// owner and mode.
+TEST(ShowToolPack, AsRootALinkToAnotherUsersFileStaysTheirs) {
+  if (getuid() != 0) GTEST_SKIP() << "only root can write another user's file";
+  struct passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const std::string dir = testsupport::ScratchDirectory("pack-theirs");
+  ASSERT_TRUE(
+      showtest::WriteBytes(dir + "/picture.gif", testsupport::EncodeGif(testsupport::MakePicture(9, 9, 8, true))));
+  const std::string theirs = dir + "/theirs";
+  ASSERT_TRUE(showtest::WriteBytes(theirs, Bytes(100, 'x')));
+  ASSERT_EQ(chown(theirs.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  ASSERT_EQ(chmod(theirs.c_str(), 0600), 0);
+  ASSERT_EQ(symlink(theirs.c_str(), (dir + "/link").c_str()), 0);
+  testsupport::ProcessResult run = showtest::RunTool(
+      {"pack", "--template", testsupport::PlayerPath(), "--image", dir + "/picture.gif", "-o", dir + "/link"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  struct stat link, file;
+  ASSERT_EQ(lstat((dir + "/link").c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  ASSERT_EQ(stat(theirs.c_str(), &file), 0);
+  EXPECT_EQ(file.st_uid, nobody->pw_uid);
+  EXPECT_EQ(file.st_gid, nobody->pw_gid);
+  EXPECT_EQ(file.st_mode & 07777, 0600u);
+  EXPECT_GT((size_t)file.st_size, showtest::ReadBytes(testsupport::PlayerPath()).size());
 }
 
 TEST(ShowToolPack, AReencodedPictureIsPackedWithItsSizeAndSaysWhy) {

@@ -118,12 +118,15 @@ bool WriteFileAtomically(const std::string& path, const Bytes& bytes, unsigned m
     done += (size_t)n;
   }
   bool ok = done == bytes.size();
-  // A file replaced keeps its owner: root writing through a link into someone's file must not take it over,
-  // and a user who cannot give the new file the old owner does not replace it. Its group is kept where
-  // this user may give it (a group of theirs).
+  // Another user's file replaced stays theirs, owner and mode: root writing through a link into someone's
+  // file must not take it over, and a user who cannot give the new file the old owner does not replace it.
+  // The group is kept where this user may give it (a group of theirs).
   struct stat old;
   if (ok && stat(path.c_str(), &old) == 0) {
-    if (old.st_uid != geteuid()) ok = fchown(fd, old.st_uid, old.st_gid) == 0;
+    if (old.st_uid != geteuid()) {
+      ok = fchown(fd, old.st_uid, old.st_gid) == 0;
+      mode = old.st_mode & 0777;
+    }
     if (ok && old.st_gid != getegid() && fchown(fd, (uid_t)-1, old.st_gid) != 0) {
     }
   }

@@ -67,7 +67,8 @@ void PutLong(Bytes& bytes, uint32_t at, int32_t value);
 int32_t GetLong(const Bytes& bytes, uint32_t at);
 
 bool ReadFile(const std::string& path, Bytes& out);
-// Writes to a temporary file beside path and renames it; gives it the mode bits and the replaced file's owner.
+// Writes to a temporary file beside path and renames it, with the mode bits; another user's file replaced
+// keeps its owner and mode.
 bool WriteFileAtomically(const std::string& path, const Bytes& bytes, unsigned mode);
 
 // A show file: the template player's bytes followed by the block, whose offsets count from

@@ -22,8 +22,9 @@ const char kUsage[] =
     "       quillbrook-show uninstall SHOW [--settings-dir DIR]\n"
     "Makes a Linux show (a player with a show packed on) the screen saver: it joins the programs list\n"
     "of ~/.xscreensaver as the one display mode, gets XScreenSaver's settings description (in DIR,\n"
-    "/usr/share/xscreensaver/config by default, when writable) and the .desktop entry that\n"
-    "mate-screensaver and xfce4-screensaver read. uninstall takes it all out again.\n";
+    "/usr/share/xscreensaver/config by default; when it is not yours, the sudo line that puts it there)\n"
+    "and the .desktop entry that mate-screensaver and xfce4-screensaver read. Every check comes before the\n"
+    "first change, and the file as it was is kept first. uninstall takes it all out again.\n";
 
 const char kDefaultSettingsDir[] = "/usr/share/xscreensaver/config";
 const char kWrittenBy[] = "<!-- Written by quillbrook-show install; uninstall removes it. -->";

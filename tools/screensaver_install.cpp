@@ -953,7 +953,10 @@ void Uninstall(const Paths& p, std::ostream& out) {
     PlanRemove(plan, p.desktop);
     plan.said.push_back("removed " + p.desktop);
   }
-  PlanRemove(plan, p.kept);
+  if (Exists(p.kept)) {
+    PlanRemove(plan, p.kept);
+    plan.said.push_back("removed " + p.kept);
+  }
   if (Exists(p.settings) && ReadText(p.settings).find(kWrittenBy) != std::string::npos) {
     if (Writable(FolderOf(p.settings))) {
       PlanRemove(plan, p.settings);

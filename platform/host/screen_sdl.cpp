@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <X11/Xlib.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <cerrno>
@@ -639,6 +640,32 @@ bool StartVideo(std::string* why) {
   return started;
 }
 
+// Whether libdbus finds a session bus: one named in the environment, or the user's own at
+// $XDG_RUNTIME_DIR/bus. Without one it would launch one for SDL's start (dbus-launch --autolaunch),
+// and that bus and its daemon would outlive the player.
+bool SessionBusKnown() {
+  const char* address = getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address && *address) return true;
+  const char* runtime = getenv("XDG_RUNTIME_DIR");
+  struct stat info;
+  return runtime && *runtime && stat((std::string(runtime) + "/bus").c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+// StartVideo; without a session bus SDL goes without one: its start is given an address that reaches
+// nothing, and the environment is put back for the programs the player starts (the About box's browser).
+bool StartVideoWithoutLaunchingABus(std::string* why) {
+  if (SessionBusKnown()) return StartVideo(why);
+  const char* before = getenv("DBUS_SESSION_BUS_ADDRESS");
+  std::string kept = before ? before : "";
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  bool started = StartVideo(why);
+  if (before)
+    setenv("DBUS_SESSION_BUS_ADDRESS", kept.c_str(), 1);
+  else
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  return started;
+}
+
 }  // namespace
 
 Screen* NewSdlScreen() {
@@ -651,7 +678,7 @@ Screen* NewSdlScreen() {
   // after it has been shown (and found by its name).
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
   std::string why;
-  if (!StartVideo(&why)) {
+  if (!StartVideoWithoutLaunchingABus(&why)) {
     const char* display = getenv("DISPLAY");
     fprintf(stderr, "host: no screen (DISPLAY %s%s): %s\n", display ? "is " : "not set", display ? display : "",
             why.c_str());

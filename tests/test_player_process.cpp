@@ -57,6 +57,22 @@ TEST_P(PlayerModeTest, EndsWithExitCodeZero) {
   EXPECT_EQ(BoxTexts(result.err), GetParam().boxes) << result.err;
 }
 
+// SIGTERM ends the player with 0 from its start: here it comes before any code of the player's
+// libraries, or its main, has run (a preloaded library sends it from its constructor).
+TEST(PlayerProcessTest, SigtermBeforeAnyLibraryCodeRunsEndsWithZero) {
+  std::string show = MakeShow(testsupport::ScratchDirectory("early-sigterm"), "show", SmallShow());
+  std::vector<std::string> env = kHeadless;
+  env.push_back(std::string("LD_PRELOAD=") + QB_TEST_EARLY_SIGTERM_PATH);
+  // The sanitizer build's runtime would otherwise refuse to come after the preloaded library.
+  env.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0");
+  for (const char* mode : {"/s", "/c"}) {
+    SCOPED_TRACE(mode);
+    auto result = RunProcess({show, mode}, env, 20);
+    EXPECT_TRUE(result.exited) << "ended by a signal: " << result.err;
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+  }
+}
+
 // The bare player carries no show block, so a run can only say "corrupt header".
 INSTANTIATE_TEST_SUITE_P(Table, PlayerModeTest,
                          ::testing::Values(ModeRun{"Preview", {"/p", "123"}, {}},

@@ -126,6 +126,28 @@ TEST_F(RunModeProcessTest, UnderXvfbAnElevenPixelJumpEndsTheShowATenPixelStepDoe
   EXPECT_EQ(player.ExitCode(), 0);
 }
 
+// SIGTERM, the way a framework ends a mode, ends a show and the About box with 0.
+TEST_F(RunModeProcessTest, SigtermEndsTheShowAndTheAboutBoxWithZero) {
+  ASSERT_TRUE(SceneSetsUp(show)) << "the scene does not set up in-process: run mode would end before its loop";
+  struct Case {
+    const char* mode;
+    const char* window;
+  };
+  testsupport::XServer x;
+  ASSERT_EQ(x.Start(), "");
+  for (const Case& c : {Case{"/s", "^QuillbrookAnimator$"}, Case{"/c", "^The QuillbrookAnimator$"}}) {
+    SCOPED_TRACE(c.mode);
+    testsupport::ChildProcess player;
+    ASSERT_TRUE(player.Start(
+        {show, c.mode}, testsupport::MergedEnvironment({"DISPLAY=" + x.display(), "QB_HOST_SCREEN", "QB_HOST_FRAMES",
+                                                        "LSAN_OPTIONS=detect_leaks=0"})));
+    ASSERT_TRUE(testsupport::WaitForWindow(x, c.window, 60)) << "no window appeared";
+    kill(player.pid(), SIGTERM);
+    ASSERT_TRUE(player.WaitForExit(30)) << "the player still runs after SIGTERM";
+    EXPECT_EQ(player.ExitCode(), 0);
+  }
+}
+
 // Without a session bus the player starts none: nothing it began runs on after it. This process
 // takes in the orphans of its descendants, so that a daemon that the player left behind is found
 // (and ended) here.

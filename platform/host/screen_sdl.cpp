@@ -104,12 +104,17 @@ class SdlScreen final : public Screen {
       AdoptSaverTarget();
       return;
     }
-    Uint32 flags = (bordered ? 0 : SDL_WINDOW_BORDERLESS) | (topmost ? SDL_WINDOW_ALWAYS_ON_TOP : 0);
+    // Made hidden, and shown once it has its final size (the mode set) or its first frame: a window
+    // shown at once would stand at 640 x 480, and then full screen undrawn, before the show's first frame.
+    Uint32 flags =
+        (bordered ? 0 : SDL_WINDOW_BORDERLESS) | (topmost ? SDL_WINDOW_ALWAYS_ON_TOP : 0) | SDL_WINDOW_HIDDEN;
     window_ = SDL_CreateWindow(title, clientX, clientY, clientWidth, clientHeight, flags);
     if (!window_) {
       fprintf(stderr, "host: no window for \"%s\": %s\n", title, SDL_GetError());
       return;
     }
+    shown_ = false;
+    SetBlackBackground(window_);
     WatchXConnection(window_);
     software_ = !StartRenderer();
     SDL_ShowCursor(cursorVisible_ ? SDL_ENABLE : SDL_DISABLE);
@@ -156,6 +161,7 @@ class SdlScreen final : public Screen {
         fprintf(stderr, "host: the %d x %d mode cannot be set: %s\n", width, height, SDL_GetError());
         return false;
       }
+      Show();
     }
     // The mode's pixels fill the monitor as far as the aspect allows, without blurring.
     if (renderer_) SDL_RenderSetLogicalSize(renderer_, width, height);
@@ -170,6 +176,7 @@ class SdlScreen final : public Screen {
 
   void Present(const BYTE* pixels, LONG pitch, int width, int height, const PALETTEENTRY* palette, bool wait) override {
     if (!window_ || XConnectionLost()) return;
+    Show();
     if (software_)
       DrawIntoWindow(pixels, pitch, width, height, palette);
     else
@@ -394,6 +401,12 @@ class SdlScreen final : public Screen {
     vsync_ = false;
   }
 
+  void Show() {
+    if (foreign_ || shown_) return;
+    shown_ = true;
+    SDL_ShowWindow(window_);
+  }
+
   static unsigned long RootWindowId() {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return 0;
@@ -582,6 +595,7 @@ class SdlScreen final : public Screen {
 
   SDL_Window* window_ = nullptr;
   bool foreign_ = false;  // window_ is the framework's (a display mode)
+  bool shown_ = false;    // window_ (our own) has been shown
   bool foreignGoneTold_ = false;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

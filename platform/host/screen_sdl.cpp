@@ -14,6 +14,7 @@
 
 #include "platform/host/display_mode.h"
 #include "platform/host/foreign_window.h"
+#include "platform/host/libraries.h"
 #include "platform/host/picture.h"
 #include "platform/host/screen.h"
 #include "platform/host/x_server.h"
@@ -683,6 +684,13 @@ bool StartVideoWithoutLaunchingABus(std::string* why) {
 }  // namespace
 
 Screen* NewSdlScreen() {
+  std::string why;
+  if (!LoadSdl(&why)) {
+    const char* display = getenv("DISPLAY");
+    fprintf(stderr, "host: no screen (DISPLAY %s%s): %s\n", display ? "is " : "not set", display ? display : "",
+            why.c_str());
+    return nullptr;
+  }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   // Another window taking the focus must not stop the show or minimise it.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -691,7 +699,6 @@ Screen* NewSdlScreen() {
   // framebuffer: an accelerated one would load GL, and have SDL make the X window anew under a new id
   // after it has been shown (and found by its name).
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
-  std::string why;
   if (!StartVideoWithoutLaunchingABus(&why)) {
     const char* display = getenv("DISPLAY");
     fprintf(stderr, "host: no screen (DISPLAY %s%s): %s\n", display ? "is " : "not set", display ? display : "",

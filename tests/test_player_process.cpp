@@ -73,6 +73,24 @@ TEST(PlayerProcessTest, SigtermBeforeAnyLibraryCodeRunsEndsWithZero) {
   }
 }
 
+// The dynamic loader maps what the player is linked with before any code of the player runs: were the
+// screen's and the fonts' libraries among them (fifty with their own), a SIGTERM in the first
+// milliseconds would still find no handler. The player loads those itself, when first wanted.
+TEST(PlayerProcessTest, IsLinkedWithNoneOfTheScreensOrTheFontsLibraries) {
+  auto result = RunProcess({"/usr/bin/readelf", "--dynamic", testsupport::PlayerPath()}, {}, 20);
+  ASSERT_TRUE(result.exited && result.exitCode == 0) << result.err;
+  std::vector<std::string> needed;
+  for (size_t at = result.out.find("(NEEDED)"); at != std::string::npos; at = result.out.find("(NEEDED)", at + 1)) {
+    size_t from = result.out.find('[', at) + 1;
+    needed.push_back(result.out.substr(from, result.out.find(']', from) - from));
+  }
+  ASSERT_FALSE(needed.empty()) << result.out;
+  for (const std::string& library : needed) {
+    for (const char* late : {"libSDL2", "libX11", "libfontconfig", "libfreetype", "libstdc++"})
+      EXPECT_NE(library.rfind(late, 0), 0u) << library << " is mapped before the player's own code runs";
+  }
+}
+
 // The bare player carries no show block, so a run can only say "corrupt header".
 INSTANTIATE_TEST_SUITE_P(Table, PlayerModeTest,
                          ::testing::Values(ModeRun{"Preview", {"/p", "123"}, {}},

@@ -85,9 +85,13 @@ TEST(PlayerProcessTest, IsLinkedWithNoneOfTheScreensOrTheFontsLibraries) {
     needed.push_back(result.out.substr(from, result.out.find(']', from) - from));
   }
   ASSERT_FALSE(needed.empty()) << result.out;
+  std::vector<std::string> late = {"libSDL2", "libX11", "libfontconfig", "libfreetype"};
+#if !defined(__SANITIZE_ADDRESS__)
+  late.push_back("libstdc++");  // the sanitizers' build keeps the shared C++ runtime for their own
+#endif
   for (const std::string& library : needed) {
-    for (const char* late : {"libSDL2", "libX11", "libfontconfig", "libfreetype", "libstdc++"})
-      EXPECT_NE(library.rfind(late, 0), 0u) << library << " is mapped before the player's own code runs";
+    for (const std::string& name : late)
+      EXPECT_NE(library.rfind(name, 0), 0u) << library << " is mapped before the player's own code runs";
   }
 }
 

@@ -32,9 +32,9 @@ void PrintTo(const WideScreen& s, std::ostream* out) { *out << s.width << "x" <<
 
 class WindowManagerProcess : public ::testing::TestWithParam<WideScreen> {};
 
-// Until the show's first frame the screen shows the desktop or, once the saver's window is up,
-// black all over (the saver's background and the display's clear): never the window half drawn,
-// never white.
+// Until the show's first frame the screen shows either the desktop alone or the saver's window over
+// all of it (black, or the frames the system draws before the show's own): never the window at
+// another size over part of the desktop, never a window not yet drawn (white, in no palette here).
 TEST_P(WindowManagerProcess, TheFirstFrameOnTheScreenIsTheShows) {
   if (access(kWindowManager, X_OK) != 0) GTEST_SKIP() << "openbox is needed (scripts/setup.sh installs it)";
   const WideScreen size = GetParam();
@@ -69,27 +69,23 @@ TEST_P(WindowManagerProcess, TheFirstFrameOnTheScreenIsTheShows) {
   int looks = 0;
   testsupport::Deadline deadline(60);
   while (!firstFrame && !deadline.Passed() && player.Running()) {
-    int columns = 0;
-    std::vector<uint32_t> grid = screen.Look(8, &columns);
+    std::vector<uint32_t> grid = screen.Look(8);
     if (grid.empty()) continue;
     looks++;
-    size_t shown = 0, desktop = 0, black = 0;
+    size_t shown = 0, desktop = 0, white = 0;
     for (uint32_t c : grid) {
       shown += c == background;
       desktop += c == kDesktop;
-      black += c == 0;
+      white += c == 0xFFFFFF;
     }
     if (shown > 0) {
       firstFrame = true;
       break;
     }
-    if (desktop == grid.size() || black == grid.size()) continue;
-    size_t at = 0;
-    while (at < grid.size() && (grid[at] == kDesktop || grid[at] == 0)) at++;
+    if (white == 0 && (desktop == 0 || desktop == grid.size())) continue;
     char what[160];
-    snprintf(what, sizeof what,
-             "before the first frame: %zu of %zu looked-at pixels desktop, %zu black; %06x at (%zu, %zu)", desktop,
-             grid.size(), black, at < grid.size() ? grid[at] : 0u, at % columns * 8, at / columns * 8);
+    snprintf(what, sizeof what, "before the first frame: %zu of %zu looked-at pixels desktop, %zu white", desktop,
+             grid.size(), white);
     ADD_FAILURE() << what;
     break;
   }

@@ -27,7 +27,7 @@ bool Desktop::Managed() {
   return XGetSelectionOwner(display, XInternAtom(display, "WM_S0", False)) != None;
 }
 
-std::vector<uint32_t> Desktop::Look(int step, int* columns) {
+std::vector<uint32_t> Desktop::Look(int step) {
   Display* display = static_cast<Display*>(display_);
   Window root = DefaultRootWindow(display);
   XWindowAttributes a;
@@ -35,7 +35,6 @@ std::vector<uint32_t> Desktop::Look(int step, int* columns) {
   if (!XGetWindowAttributes(display, root, &a)) return grid;
   XImage* image = XGetImage(display, root, 0, 0, (unsigned)a.width, (unsigned)a.height, AllPlanes, ZPixmap);
   if (!image) return grid;
-  *columns = (a.width + step - 1) / step;
   for (int y = 0; y < a.height; y += step)
     for (int x = 0; x < a.width; x += step) grid.push_back((uint32_t)(XGetPixel(image, x, y) & 0xFFFFFF));
   XDestroyImage(image);

@@ -5,8 +5,7 @@
 //   testsupport::Desktop desktop;
 //   ASSERT_TRUE(desktop.Open(x));
 //   desktop.Paint(0x336699);
-//   int columns = 0;
-//   std::vector<uint32_t> grid = desktop.Look(8, &columns);   // every 8th pixel, row by row, 0xRRGGBB
+//   std::vector<uint32_t> grid = desktop.Look(8);   // every 8th pixel of every 8th row, 0xRRGGBB
 #pragma once
 
 #include <cstdint>
@@ -29,7 +28,7 @@ class Desktop {
   // Whether a window manager has taken the screen (it owns the WM_S0 selection).
   bool Managed();
   // The screen's colours at every step-th pixel of every step-th row; empty when it cannot be read.
-  std::vector<uint32_t> Look(int step, int* columns);
+  std::vector<uint32_t> Look(int step);
 
  private:
   void* display_ = nullptr;

@@ -681,16 +681,18 @@ bool StartVideoWithoutLaunchingABus(std::string* why) {
   return started;
 }
 
+Screen* NoScreen(const std::string& why) {
+  const char* display = getenv("DISPLAY");
+  fprintf(stderr, "host: no screen (DISPLAY %s%s): %s\n", display ? "is " : "not set", display ? display : "",
+          why.c_str());
+  return nullptr;
+}
+
 }  // namespace
 
 Screen* NewSdlScreen() {
   std::string why;
-  if (!LoadSdl(&why)) {
-    const char* display = getenv("DISPLAY");
-    fprintf(stderr, "host: no screen (DISPLAY %s%s): %s\n", display ? "is " : "not set", display ? display : "",
-            why.c_str());
-    return nullptr;
-  }
+  if (!LoadSdl(&why)) return NoScreen(why);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   // Another window taking the focus must not stop the show or minimise it.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -699,12 +701,7 @@ Screen* NewSdlScreen() {
   // framebuffer: an accelerated one would load GL, and have SDL make the X window anew under a new id
   // after it has been shown (and found by its name).
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
-  if (!StartVideoWithoutLaunchingABus(&why)) {
-    const char* display = getenv("DISPLAY");
-    fprintf(stderr, "host: no screen (DISPLAY %s%s): %s\n", display ? "is " : "not set", display ? display : "",
-            why.c_str());
-    return nullptr;
-  }
+  if (!StartVideoWithoutLaunchingABus(&why)) return NoScreen(why);
   CatchEndSignals(true);
   // The flips' sleeps end within microseconds of their deadline rather than the 50 the kernel may
   // add by default: a late wake-up would be lost from every frame's period.

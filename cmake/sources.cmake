@@ -22,8 +22,12 @@ macro(qb_find_host_packages)
 endmacro()
 
 function(qb_link_host_libraries target)
-  target_link_libraries(${target} PUBLIC PkgConfig::SDL2 PkgConfig::X11 PkgConfig::FREETYPE PkgConfig::FONTCONFIG
-                                         ${CMAKE_DL_LIBS})
+  # Their headers only: the host loads the libraries when they are first wanted (platform/host/libraries.cpp).
+  foreach(package IN ITEMS SDL2 X11 FREETYPE FONTCONFIG)
+    target_include_directories(${target} PUBLIC ${${package}_INCLUDE_DIRS})
+    target_compile_options(${target} PUBLIC ${${package}_CFLAGS_OTHER})
+  endforeach()
+  target_link_libraries(${target} PUBLIC ${CMAKE_DL_LIBS})
   # The system's calls of time() reach the host's clock, which a test or a preview may fix.
   target_link_options(${target} INTERFACE -Wl,--wrap=time)
 endfunction()

@@ -19,7 +19,7 @@ all=(
   googletest libgtest-dev libbenchmark-dev valgrind
   g++-mingw-w64-i686-win32 binutils-mingw-w64-i686
   clang libclang-rt-14-dev
-  xvfb xdotool x11-apps x11-utils xfonts-base
+  xvfb xdotool x11-apps x11-utils xfonts-base openbox
   xscreensaver xscreensaver-data
   wine wine32:i386
   imagemagick

@@ -57,6 +57,44 @@ TEST_P(PlayerModeTest, EndsWithExitCodeZero) {
   EXPECT_EQ(BoxTexts(result.err), GetParam().boxes) << result.err;
 }
 
+// SIGTERM ends the player with 0 from its start: here it comes before any code of the player's
+// libraries, or its main, has run (a preloaded library sends it from its constructor).
+TEST(PlayerProcessTest, SigtermBeforeAnyLibraryCodeRunsEndsWithZero) {
+  std::string show = MakeShow(testsupport::ScratchDirectory("early-sigterm"), "show", SmallShow());
+  std::vector<std::string> env = kHeadless;
+  env.push_back(std::string("LD_PRELOAD=") + QB_TEST_EARLY_SIGTERM_PATH);
+  // The sanitizer build's runtime would otherwise refuse to come after the preloaded library.
+  env.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0");
+  for (const char* mode : {"/s", "/c"}) {
+    SCOPED_TRACE(mode);
+    auto result = RunProcess({show, mode}, env, 20);
+    EXPECT_TRUE(result.exited) << "ended by a signal: " << result.err;
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+  }
+}
+
+// The dynamic loader maps what the player is linked with before any code of the player runs: were the
+// screen's and the fonts' libraries among them (fifty with their own), a SIGTERM in the first
+// milliseconds would still find no handler. The player loads those itself, when first wanted.
+TEST(PlayerProcessTest, IsLinkedWithNoneOfTheScreensOrTheFontsLibraries) {
+  auto result = RunProcess({"/usr/bin/readelf", "--dynamic", testsupport::PlayerPath()}, {}, 20);
+  ASSERT_TRUE(result.exited && result.exitCode == 0) << result.err;
+  std::vector<std::string> needed;
+  for (size_t at = result.out.find("(NEEDED)"); at != std::string::npos; at = result.out.find("(NEEDED)", at + 1)) {
+    size_t from = result.out.find('[', at) + 1;
+    needed.push_back(result.out.substr(from, result.out.find(']', from) - from));
+  }
+  ASSERT_FALSE(needed.empty()) << result.out;
+  std::vector<std::string> late = {"libSDL2", "libX11", "libfontconfig", "libfreetype"};
+#if !defined(__SANITIZE_ADDRESS__)
+  late.push_back("libstdc++");  // the sanitizers' build keeps the shared C++ runtime for their own
+#endif
+  for (const std::string& library : needed) {
+    for (const std::string& name : late)
+      EXPECT_NE(library.rfind(name, 0), 0u) << library << " is mapped before the player's own code runs";
+  }
+}
+
 // The bare player carries no show block, so a run can only say "corrupt header".
 INSTANTIATE_TEST_SUITE_P(Table, PlayerModeTest,
                          ::testing::Values(ModeRun{"Preview", {"/p", "123"}, {}},

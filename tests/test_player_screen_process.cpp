@@ -24,13 +24,15 @@ using testsupport::Screenshot;
 constexpr int kKeyIndex = 20;
 constexpr int kMarkerIndex = 90;
 constexpr int kBackgroundIndex = 200;
+constexpr int kTextIndex = 250;  // the message's colour: in no pixel of the picture
 const char kSaverTitle[] = "^QuillbrookAnimator$";
 
 class PlayerScreenProcess : public ::testing::Test {
  protected:
   // An X screen of the size, the pointer at (pointerX, pointerY), and the show in full screen on it,
   // until its background covers most of the screen: the first frame is drawn.
-  void StartShow(int width = 640, int height = 480, int pointerX = 0, int pointerY = 0) {
+  void StartShow(int width = 640, int height = 480, int pointerX = 0, int pointerY = 0,
+                 const std::vector<std::string>& environment = {}) {
     ASSERT_EQ(screen.Start(width, height), "");
     std::string directory = testsupport::ScratchDirectory("player-screen");
     showwriter::ShowSettings settings;
@@ -40,17 +42,17 @@ class PlayerScreenProcess : public ::testing::Test {
     settings.scrollSpeed = 2;
     settings.fixedBackground = 1;
     settings.backgroundIndex = kBackgroundIndex;
+    settings.textColorIndex = kTextIndex;
     std::string show = directory + "/show";
     ASSERT_TRUE(showwriter::WriteShow(testsupport::PlayerPath(), show, settings, testsupport::EncodeGif(picture)));
     ASSERT_TRUE(testsupport::Xdotool(screen, {"mousemove", std::to_string(pointerX), std::to_string(pointerY)}));
     output = directory + "/player-output.txt";
     // LSAN_OPTIONS: under the sanitizers, X11 and the libraries SDL loads keep allocations to the
     // end of the process; the player's own code is checked for leaks by the in-process tests.
-    ASSERT_TRUE(
-        player.Start({show, "/s"},
-                     testsupport::MergedEnvironment({"DISPLAY=" + screen.display(), "QB_HOST_SCREEN", "QB_HOST_FRAMES",
-                                                     "WAYLAND_DISPLAY", "LSAN_OPTIONS=detect_leaks=0"}),
-                     output));
+    std::vector<std::string> changes = {"DISPLAY=" + screen.display(), "QB_HOST_SCREEN", "QB_HOST_FRAMES",
+                                        "WAYLAND_DISPLAY", "LSAN_OPTIONS=detect_leaks=0"};
+    changes.insert(changes.end(), environment.begin(), environment.end());
+    ASSERT_TRUE(player.Start({show, "/s"}, testsupport::MergedEnvironment(changes), output));
     ASSERT_TRUE(testsupport::WaitForWindow(screen, kSaverTitle, 60)) << "no saver window: " << Output();
     ASSERT_TRUE(testsupport::WaitForScreenshot(
         screen, 30, shot,
@@ -144,6 +146,30 @@ TEST_F(PlayerScreenProcess, InTheBarsOfAWideScreenThePointerStaysOnTheModesPixel
   ASSERT_TRUE(Perform({"mousemove", "91", "5"}));
   ASSERT_TRUE(player.WaitForExit(10)) << "an 11-pixel step from the bar into the mode did not end the show";
   EXPECT_EQ(player.ExitCode(), 0) << Output();
+}
+
+// With no font installed at all the message still scrolls along the bottom, in the built-in fixed
+// font enlarged towards the show's 50-row height, and one line on stderr says so.
+TEST_F(PlayerScreenProcess, WithoutAnyFontTheMessageIsDrawnInTheBuiltInFont) {
+  std::string conf = testsupport::ScratchDirectory("no-fonts") + "/fonts.conf";
+  std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  StartShow(640, 480, 0, 0, {"FONTCONFIG_FILE=" + conf});
+  if (HasFatalFailure()) return;
+  std::pair<int, int> rows(-1, -1);
+  EXPECT_TRUE(testsupport::WaitForScreenshot(screen, 30, shot,
+                                             [&](const Screenshot& s) {
+                                               rows = testsupport::RowsWith(
+                                                   s, testsupport::Colour(picture.palette, kTextIndex));
+                                               return rows.first >= 0;
+                                             }))
+      << "the message never showed: " << Output();
+  EXPECT_GE(rows.first, 480 - 50) << "the message is not in the bottom strip";
+  EXPECT_GT(rows.second - rows.first, 13) << "the letters are not enlarged to the show's height";
+  std::string out = Output();
+  size_t first = out.find("built-in fixed font");
+  EXPECT_NE(first, std::string::npos) << out;
+  EXPECT_EQ(out.find("built-in fixed font", first + 1), std::string::npos) << "said more than once: " << out;
+  EndWithAKey("the message");
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
 // The host player as a process: without a usable screen, a measured headless run, mouse input under Xvfb, and
 // the X server going away mid-run.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +45,34 @@ bool SceneSetsUp(const std::string& show) {
   if (ok) ReleaseScene();
   testsupport::ResetSystemState();
   return ok;
+}
+
+// The processes whose parent is this one, apart from those given.
+std::vector<pid_t> ChildrenBesides(const std::vector<pid_t>& known) {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    pid_t pid = (pid_t)atoi(entry.path().filename().c_str());
+    if (pid <= 0) continue;
+    std::ifstream in(entry.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int parent = 0;
+    if (sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) != 2 || parent != getpid()) continue;
+    bool isKnown = false;
+    for (pid_t k : known) isKnown = isKnown || k == pid;
+    if (!isKnown) found.push_back(pid);
+  }
+  return found;
+}
+
+std::string CommandOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
+  std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (char& c : line)
+    if (c == 0) c = ' ';
+  return line;
 }
 
 class RunModeProcessTest : public ::testing::Test {
@@ -90,6 +124,52 @@ TEST_F(RunModeProcessTest, UnderXvfbAnElevenPixelJumpEndsTheShowATenPixelStepDoe
   ASSERT_TRUE(testsupport::Xdotool(x, {"mousemove", "21", "10"}));
   ASSERT_TRUE(player.WaitForExit(10)) << "an 11-pixel jump did not end the show";
   EXPECT_EQ(player.ExitCode(), 0);
+}
+
+// SIGTERM, the way a framework ends a mode, ends a show and the About box with 0.
+TEST_F(RunModeProcessTest, SigtermEndsTheShowAndTheAboutBoxWithZero) {
+  ASSERT_TRUE(SceneSetsUp(show)) << "the scene does not set up in-process: run mode would end before its loop";
+  struct Case {
+    const char* mode;
+    const char* window;
+  };
+  testsupport::XServer x;
+  ASSERT_EQ(x.Start(), "");
+  for (const Case& c : {Case{"/s", "^QuillbrookAnimator$"}, Case{"/c", "^The QuillbrookAnimator$"}}) {
+    SCOPED_TRACE(c.mode);
+    testsupport::ChildProcess player;
+    ASSERT_TRUE(player.Start(
+        {show, c.mode}, testsupport::MergedEnvironment({"DISPLAY=" + x.display(), "QB_HOST_SCREEN", "QB_HOST_FRAMES",
+                                                        "LSAN_OPTIONS=detect_leaks=0"})));
+    ASSERT_TRUE(testsupport::WaitForWindow(x, c.window, 60)) << "no window appeared";
+    kill(player.pid(), SIGTERM);
+    ASSERT_TRUE(player.WaitForExit(30)) << "the player still runs after SIGTERM";
+    EXPECT_EQ(player.ExitCode(), 0);
+  }
+}
+
+// Without a session bus the player starts none: nothing it began runs on after it. This process
+// takes in the orphans of its descendants, so that a daemon that the player left behind is found
+// (and ended) here.
+TEST_F(RunModeProcessTest, WithoutASessionBusNoHelperProcessOutlivesThePlayer) {
+  ASSERT_TRUE(SceneSetsUp(show)) << "the scene does not set up in-process: run mode would end before its loop";
+  testsupport::XServer x;
+  ASSERT_EQ(x.Start(), "");
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  std::string runtime = testsupport::ScratchDirectory("no-bus-runtime");
+  testsupport::ChildProcess player;
+  ASSERT_TRUE(player.Start(
+      {show, "/s"}, testsupport::MergedEnvironment({"DISPLAY=" + x.display(), "QB_HOST_SCREEN", "QB_HOST_FRAMES=30",
+                                                    "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR=" + runtime})));
+  EXPECT_TRUE(player.WaitForExit(60)) << "the show did not end after its frames";
+  EXPECT_EQ(player.ExitCode(), 0);
+  std::vector<pid_t> left = ChildrenBesides({x.pid()});
+  for (pid_t pid : left) {
+    ADD_FAILURE() << "left running: " << CommandOf(pid);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 // With no screen to be had every mode ends at once with 0 and one line saying why; a box's text is on

@@ -6,8 +6,14 @@
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR arguments, int show);
 
+namespace {
+// SIGTERM's handler goes in before any library's constructor or static initialiser runs: the
+// program's earliest own code. A framework may end the mode at any moment after starting it.
+void InstallEarly(int, char**, char**) { host::InstallTerminationHandler(); }
+__attribute__((section(".preinit_array"), used)) void (*const g_installEarly)(int, char**, char**) = InstallEarly;
+}  // namespace
+
 int main(int argc, char** argv) {
-  host::InstallTerminationHandler();
   host::SetProcessCommandLine(argc, argv);
   LPSTR arguments = const_cast<LPSTR>(host::ArgumentText(GetCommandLineA()));
   static int moduleAnchor;

@@ -15,10 +15,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/host/fixed_font.h"
 #include "platform/host/gdi_font.h"
 
 namespace host {
@@ -272,6 +274,48 @@ void ReserveRoom(Font* font) {
   font->minLeft = std::min(0, static_cast<int>(FT_MulFix(face->bbox.xMin, xs) >> 6) - 1);
 }
 
+// Without any font file the text is still drawn: in the built-in fixed font, bold for a bold request,
+// enlarged by whole pixels to the nearest cell that fits the height asked for (a banner of 50 rows
+// then shows letters of 39, not of 13).
+void RealiseFixed(Font* font) {
+  static bool told = false;
+  if (!told) {
+    told = true;
+    fprintf(stderr, "host: no font file can be had: text is drawn in the built-in fixed font\n");
+  }
+  const FixedFont& fixed = font->weight >= 600 ? kFixedFontBold : kFixedFont;
+  int wanted = font->height == 0 ? kDefaultCellHeight : std::min(std::abs(font->height), kMaxCellHeight);
+  int scale = std::max(1, wanted / fixed.height);
+  font->fixed = &fixed;
+  font->fixedScale = scale;
+  font->family = "built-in fixed";
+  font->pixelsPerEm = fixed.height * scale;
+  font->ascent = fixed.ascent * scale;
+  font->descent = (fixed.height - fixed.ascent) * scale;
+  font->minLeft = 0;
+  int stride = (fixed.width * scale + 7) & ~7;
+  font->masks.reserve(256 * (size_t)stride * (size_t)(fixed.height * scale));
+  font->usable = true;
+}
+
+// A glyph of the built-in font: its cell, each pixel enlarged to a square of the font's scale.
+void LoadFixedGlyph(Font* font, uint8_t byte, Glyph& g) {
+  const FixedFont& fixed = *font->fixed;
+  int scale = font->fixedScale;
+  g.advance = fixed.width * scale;
+  bool ink = false;
+  for (int r = 0; r < fixed.height; r++) ink = ink || fixed.rows[byte][r] != 0;
+  if (!ink) return;
+  g.left = 0;
+  g.top = fixed.ascent * scale;
+  PlaceMask(font, g, fixed.width * scale, fixed.height * scale);
+  for (int r = 0; r < g.rows; r++) {
+    uint8_t bits = fixed.rows[byte][r / scale];
+    uint8_t* out = font->masks.data() + g.offset + static_cast<size_t>(r) * g.stride;
+    for (int c = 0; c < g.width; c++) out[c] = (bits & (0x80 >> (c / scale))) ? 0xFF : 0x00;
+  }
+}
+
 }  // namespace
 
 uint32_t UnicodeOfWindows1252(uint8_t byte) {
@@ -287,12 +331,20 @@ bool RealiseFont(Font* font) {
   if (font->realised) return font->usable;
   font->realised = true;
   font->usable = false;
-  if (!FindFile(font)) return false;
-  FontFace* f = new FontFace;
+  FontFace* f = nullptr;
+  if (FindFile(font)) {
+    f = new FontFace;
+    if (!StartLibrary(f) || !OpenFace(f, font->file) || FT_Select_Charmap(f->face, FT_ENCODING_UNICODE) != 0 ||
+        !SizeFace(f->face, font)) {
+      delete f;
+      f = nullptr;
+    }
+  }
+  if (!f) {
+    RealiseFixed(font);
+    return true;
+  }
   font->realisation = f;
-  if (!StartLibrary(f) || !OpenFace(f, font->file) || FT_Select_Charmap(f->face, FT_ENCODING_UNICODE) != 0 ||
-      !SizeFace(f->face, font))
-    return false;
   ReserveRoom(font);
   font->usable = true;
   return true;
@@ -304,7 +356,10 @@ const Glyph& GlyphOf(Font* font, uint8_t byte) {
   Glyph& g = font->glyphs[byte];
   if (!g.loaded && font->usable) {
     g.loaded = true;
-    LoadGlyph(font, byte, g);
+    if (font->fixed)
+      LoadFixedGlyph(font, byte, g);
+    else
+      LoadGlyph(font, byte, g);
   }
   return g;
 }

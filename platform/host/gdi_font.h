@@ -38,7 +38,8 @@ struct Glyph {
   bool loaded = false;  // hinted and drawn
 };
 
-struct FontFace;  // gdi_font.cpp
+struct FontFace;   // gdi_font.cpp
+struct FixedFont;  // fixed_font.h
 
 struct Font : GdiObject {
   // The request as CreateFontA received it.
@@ -49,7 +50,7 @@ struct Font : GdiObject {
 
   // The realisation, made once: the font finder's match, the face at its size; the glyphs as they are used.
   bool realised = false;
-  bool usable = false;  // false when no font file could be loaded: text calls then fail
+  bool usable = false;  // realised (from a file or, without one, the built-in font)
   std::string family;   // family of the matched file
   std::string file;
   int pixelsPerEm = 0;
@@ -59,6 +60,8 @@ struct Font : GdiObject {
   Glyph glyphs[256];
   std::vector<uint8_t> masks;
   FontFace* realisation = nullptr;
+  const FixedFont* fixed = nullptr;  // with no font file to be had: the built-in font stands in,
+  int fixedScale = 1;                // each of its pixels a square of this many
 
   Font() : GdiObject(GdiKind::Font) {}
   ~Font() override;
@@ -70,7 +73,8 @@ struct Font : GdiObject {
 // name; else only a file of that very family.
 bool MatchFamily(const char* family, bool bold, bool italic, bool acceptAny, Font* font);
 
-// Realises the font if it is not yet: matches the face and sizes it. Returns font->usable.
+// Realises the font if it is not yet: matches the face and sizes it, or, when no font file can be
+// had, takes the built-in fixed font (saying so once on stderr). Returns font->usable.
 bool RealiseFont(Font* font);
 
 // The glyph of a byte of a usable font, hinted and drawn on its first use. That allocates nothing from

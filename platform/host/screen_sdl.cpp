@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <X11/Xlib.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 
 #include "platform/host/display_mode.h"
 #include "platform/host/foreign_window.h"
+#include "platform/host/libraries.h"
 #include "platform/host/picture.h"
 #include "platform/host/screen.h"
 #include "platform/host/x_server.h"
@@ -103,12 +105,17 @@ class SdlScreen final : public Screen {
       AdoptSaverTarget();
       return;
     }
-    Uint32 flags = (bordered ? 0 : SDL_WINDOW_BORDERLESS) | (topmost ? SDL_WINDOW_ALWAYS_ON_TOP : 0);
+    // Made hidden, and shown once it has its final size (the mode set) or its first frame: a window
+    // shown at once would stand at 640 x 480, and then full screen undrawn, before the show's first frame.
+    Uint32 flags =
+        (bordered ? 0 : SDL_WINDOW_BORDERLESS) | (topmost ? SDL_WINDOW_ALWAYS_ON_TOP : 0) | SDL_WINDOW_HIDDEN;
     window_ = SDL_CreateWindow(title, clientX, clientY, clientWidth, clientHeight, flags);
     if (!window_) {
       fprintf(stderr, "host: no window for \"%s\": %s\n", title, SDL_GetError());
       return;
     }
+    shown_ = false;
+    SetBlackBackground(window_);
     WatchXConnection(window_);
     software_ = !StartRenderer();
     SDL_ShowCursor(cursorVisible_ ? SDL_ENABLE : SDL_DISABLE);
@@ -155,6 +162,7 @@ class SdlScreen final : public Screen {
         fprintf(stderr, "host: the %d x %d mode cannot be set: %s\n", width, height, SDL_GetError());
         return false;
       }
+      Show();
     }
     // The mode's pixels fill the monitor as far as the aspect allows, without blurring.
     if (renderer_) SDL_RenderSetLogicalSize(renderer_, width, height);
@@ -169,6 +177,7 @@ class SdlScreen final : public Screen {
 
   void Present(const BYTE* pixels, LONG pitch, int width, int height, const PALETTEENTRY* palette, bool wait) override {
     if (!window_ || XConnectionLost()) return;
+    Show();
     if (software_)
       DrawIntoWindow(pixels, pitch, width, height, palette);
     else
@@ -393,6 +402,12 @@ class SdlScreen final : public Screen {
     vsync_ = false;
   }
 
+  void Show() {
+    if (foreign_ || shown_) return;
+    shown_ = true;
+    SDL_ShowWindow(window_);
+  }
+
   static unsigned long RootWindowId() {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return 0;
@@ -581,6 +596,7 @@ class SdlScreen final : public Screen {
 
   SDL_Window* window_ = nullptr;
   bool foreign_ = false;  // window_ is the framework's (a display mode)
+  bool shown_ = false;    // window_ (our own) has been shown
   bool foreignGoneTold_ = false;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -639,9 +655,44 @@ bool StartVideo(std::string* why) {
   return started;
 }
 
+// Whether libdbus finds a session bus: one named in the environment, or the user's own at
+// $XDG_RUNTIME_DIR/bus. Without one it would launch one for SDL's start (dbus-launch --autolaunch),
+// and that bus and its daemon would outlive the player.
+bool SessionBusKnown() {
+  const char* address = getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address && *address) return true;
+  const char* runtime = getenv("XDG_RUNTIME_DIR");
+  struct stat info;
+  return runtime && *runtime && stat((std::string(runtime) + "/bus").c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+// StartVideo; without a session bus SDL goes without one: its start is given an address that reaches
+// nothing, and the environment is put back for the programs the player starts (the About box's browser).
+bool StartVideoWithoutLaunchingABus(std::string* why) {
+  if (SessionBusKnown()) return StartVideo(why);
+  const char* before = getenv("DBUS_SESSION_BUS_ADDRESS");
+  std::string kept = before ? before : "";
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  bool started = StartVideo(why);
+  if (before)
+    setenv("DBUS_SESSION_BUS_ADDRESS", kept.c_str(), 1);
+  else
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  return started;
+}
+
+Screen* NoScreen(const std::string& why) {
+  const char* display = getenv("DISPLAY");
+  fprintf(stderr, "host: no screen (DISPLAY %s%s): %s\n", display ? "is " : "not set", display ? display : "",
+          why.c_str());
+  return nullptr;
+}
+
 }  // namespace
 
 Screen* NewSdlScreen() {
+  std::string why;
+  if (!LoadSdl(&why)) return NoScreen(why);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   // Another window taking the focus must not stop the show or minimise it.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -650,13 +701,7 @@ Screen* NewSdlScreen() {
   // framebuffer: an accelerated one would load GL, and have SDL make the X window anew under a new id
   // after it has been shown (and found by its name).
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
-  std::string why;
-  if (!StartVideo(&why)) {
-    const char* display = getenv("DISPLAY");
-    fprintf(stderr, "host: no screen (DISPLAY %s%s): %s\n", display ? "is " : "not set", display ? display : "",
-            why.c_str());
-    return nullptr;
-  }
+  if (!StartVideoWithoutLaunchingABus(&why)) return NoScreen(why);
   CatchEndSignals(true);
   // The flips' sleeps end within microseconds of their deadline rather than the 50 the kernel may
   // add by default: a late wake-up would be lost from every frame's period.

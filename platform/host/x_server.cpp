@@ -55,4 +55,13 @@ bool DirectRenderingOffered(SDL_Window* window) {
          XQueryExtension(info.info.x11.display, "DRI2", &opcode, &event, &error);
 }
 
+void SetBlackBackground(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
+    return;
+  // 0 is black in every TrueColor visual, whichever the window has.
+  XSetWindowBackground(info.info.x11.display, info.info.x11.window, 0);
+}
+
 }  // namespace host

@@ -15,4 +15,8 @@ bool XConnectionLost();
 // server can only be a software rasteriser (Xvfb, Xvnc). True for windows not on X: no answer here.
 bool DirectRenderingOffered(SDL_Window* window);
 
+// Gives the window of X a black background, so that any part of it not yet drawn shows black (the
+// saver's class brush) rather than whatever lies beneath it. Windows of other drivers are left alone.
+void SetBlackBackground(SDL_Window* window);
+
 }  // namespace host

@@ -26,6 +26,7 @@ class XServer {
   // ":N" once started.
   const std::string& display() const { return display_; }
   bool Alive() { return server_.Running(); }
+  pid_t pid() const { return server_.pid(); }
   // What Xvfb printed, for failure messages.
   std::string Log() const;
   // Ends the server now (as the destructor does).

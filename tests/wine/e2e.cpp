@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "tests/support/gif_stream.h"
 #include "tests/support/paths.h"
 #include "tests/support/poll.h"
+#include "tests/support/process.h"
 #include "tests/support/show_picture.h"
 #include "tests/support/x_input.h"
 #include "tests/wine/session.h"
@@ -32,6 +34,7 @@ using testsupport::Picture;
 using testsupport::PollUntil;
 using testsupport::PressUntil;
 using testsupport::RowsWith;
+using testsupport::RunProcess;
 using testsupport::ShowPicture;
 using testsupport::SpriteAt;
 using testsupport::WaitForNoWindow;
@@ -796,6 +799,72 @@ TEST_F(WinePlayerTest, WithoutVirtualDesktopTheWindowGoesAndTheProgramEnds) {
   EXPECT_EQ(log.find(kMessageBoxTrace), std::string::npos) << "a message box was shown" << Where(program);
   EXPECT_TRUE(FindWindows(Screen(), kSaverTitle).empty()) << Where(program);
   EXPECT_FALSE(ProcessWithCommandLineRuns("no-desktop.scr")) << "a process of the run is left" << Where(program);
+}
+
+// The commands the README gives for Wine's virtual desktop: the "wine reg add" lines of the first
+// code block after the words "virtual desktop", each split at its blanks, single quotes taken away.
+std::vector<std::vector<std::string>> ReadmeDesktopCommands() {
+  std::ifstream in(std::string(QB_SOURCE_DIR) + "/README.md");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::vector<std::string>> commands;
+  size_t at = text.find("virtual desktop");
+  size_t from = at == std::string::npos ? at : text.find("\n```", at);
+  size_t to = from == std::string::npos ? from : text.find("\n```", from + 4);
+  if (to == std::string::npos) return commands;
+  std::istringstream block(text.substr(from + 4, to - from - 4));
+  for (std::string line; std::getline(block, line);) {
+    if (line.rfind("wine reg add ", 0) != 0) continue;
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false;
+    for (char c : line + " ") {
+      if (c == '\'') {
+        quoted = !quoted;
+      } else if (c == ' ' && !quoted) {
+        if (!word.empty()) words.push_back(word);
+        word.clear();
+      } else {
+        word += c;
+      }
+    }
+    commands.push_back(words);
+  }
+  return commands;
+}
+
+// A prefix without a virtual desktop given one by the README's commands, as they are written there,
+// plays the show.
+TEST_F(WinePlayerTest, TheReadmesVirtualDesktopCommandsMakeTheShowPlay) {
+  std::vector<std::vector<std::string>> commands = ReadmeDesktopCommands();
+  ASSERT_FALSE(commands.empty()) << "README.md gives no \"wine reg add\" commands for a virtual desktop";
+  RunOptions options;
+  options.prefix = scratch_ + "/prefix-readme";
+  ASSERT_TRUE(RunProcess({"/bin/cp", "-a", Session::Get().Prefix(Desktop::None), options.prefix}, {}, 120).exited);
+  std::vector<std::string> env = Session::Get().WineEnvironment(options);
+  for (std::vector<std::string> argv : commands) {
+    argv[0] = FindProgram("wine");
+    auto result = RunProcess(argv, env, 60);
+    ASSERT_TRUE(result.exited && result.exitCode == 0) << argv[3] << ": " << result.err;
+  }
+  // As the README says: the setting takes effect with a new wineserver.
+  RunProcess({FindProgram("wineserver"), "-k"}, env, 30);
+  RunProcess({FindProgram("wineserver"), "-w"}, env, 30);
+
+  PlayedShow show;
+  std::string path = MakeShow("readme-desktop.scr", show.settings, show.picture);
+  {
+    WineProgram program("show in the README's desktop", path, {"/s"}, options);
+    ASSERT_TRUE(program.Start());
+    Screenshot shot;
+    EXPECT_TRUE(WaitForShot("show", 30, shot, [&](const Screenshot& s) { return s.Share(show.background()) > 0.5; }))
+        << "the show's background never covered the screen" << Where(program);
+    ASSERT_TRUE(Xdotool(Screen(), {"key", "a"}));
+    EXPECT_TRUE(program.WaitForExit(10)) << Where(program);
+    EXPECT_EQ(program.exitCode(), 0) << Where(program);
+  }
+  // Everything of the case's prefix ends with its server (its desktop included).
+  RunProcess({FindProgram("wineserver"), "-k"}, env, 30);
+  RunProcess({FindProgram("wineserver"), "-w"}, env, 30);
 }
 
 // ---- Other forms of show files

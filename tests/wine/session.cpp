@@ -135,7 +135,7 @@ std::vector<std::string> Session::WineEnvironment(const RunOptions& options) con
   // QB_WINE_DEBUG adds channels to every run, for looking into a failure: e.g. "+event,+cursor".
   const char* more = getenv("QB_WINE_DEBUG");
   std::string channels = options.debugChannels + (more && *more ? std::string(",") + more : "");
-  return {"WINEPREFIX=" + Prefix(options.desktop),
+  return {"WINEPREFIX=" + (options.prefix.empty() ? Prefix(options.desktop) : options.prefix),
           "WINEDEBUG=" + channels,
           "WINEDLLOVERRIDES=" + overrides,
           "DISPLAY=" + screen_.display(),

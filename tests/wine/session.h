@@ -24,6 +24,7 @@ struct RunOptions {
   // and when one took the keyboard focus.
   std::string debugChannels = "-all,+msgbox,+win";
   std::string extraDllOverrides;  // added to WINEDLLOVERRIDES, e.g. "mpr="
+  std::string prefix;             // a prefix of the case's own instead of the session's
 };
 
 // The shared set-up of one suite run: a 24-bit 640x480 Xvfb (the tests' X server starter), a fresh

@@ -14,27 +14,36 @@ namespace {
 using showtest::Bytes;
 
 // Far below what decoding the declared pictures would take, well above what the tool needs to refuse them.
-const char kAddressSpaceLimit[] = "--as=268435456";  // 256 MiB
-
-// The tool's command line with @ for the scratch directory, run under the limit through a shell
-// (for a pipe into standard input).
-testsupport::ProcessResult RunBounded(const std::string& dir, const std::string& command) {
-  std::string line;
-  for (char c : command) line += c == '@' ? dir : std::string(1, c);
-  return testsupport::RunProcess({"/bin/sh", "-c", line}, {}, 60);
-}
+constexpr uint64_t kAddressSpaceLimit = 256ull << 20;
 
 // AddressSanitizer reserves terabytes of address space for its shadow, so the limit holds in the plain
 // build only; the sanitizer build checks the same refusals without it.
-std::string Tool() {
 #if defined(__SANITIZE_ADDRESS__)
-  return showtest::ToolPath();
+constexpr bool kLimitHolds = false;
 #else
-  return "prlimit " + std::string(kAddressSpaceLimit) + " -- " + showtest::ToolPath();
+constexpr bool kLimitHolds = true;
 #endif
+
+std::string At(const std::string& dir, const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '@' ? dir : std::string(1, c);
+  return out;
 }
-std::string Pack(const std::string& image, const std::string& output = "@/show") {
-  return Tool() + " pack --template " + testsupport::PlayerPath() + " --image " + image + " -o " + output;
+
+// The tool with these arguments (@ for the scratch directory), its standard input from inputPath,
+// under the address-space limit; the tool is the process owned and killed at the deadline.
+testsupport::ProcessResult RunBounded(const std::string& dir, const std::vector<std::string>& args,
+                                      const std::string& inputPath = "", uint64_t limit = kAddressSpaceLimit) {
+  std::vector<std::string> argv = {showtest::ToolPath()};
+  for (const std::string& a : args) argv.push_back(At(dir, a));
+  return testsupport::RunProcess(argv, {}, 60, "", inputPath, kLimitHolds ? limit : 0);
+}
+
+std::vector<std::string> Pack(const std::string& image, const std::string& output = "@/show",
+                              const std::vector<std::string>& more = {}) {
+  std::vector<std::string> args = {"pack", "--template", testsupport::PlayerPath(), "--image", image, "-o", output};
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
 }
 
 void Put16Be(Bytes& b, size_t at, int v) { b[at] = (uint8_t)(v >> 8), b[at + 1] = (uint8_t)v; }
@@ -82,8 +91,9 @@ Bytes WebpDeclaring(uint32_t width, uint32_t height) {
 
 struct Hostile {
   const char* name;
-  std::string command;
+  std::vector<std::string> args;
   std::string message;  // after "quillbrook-show: ", @ for the scratch directory
+  std::string inputPath = "";
 };
 
 class HostileTest : public testing::Test {
@@ -121,8 +131,7 @@ TEST_F(HostileTest, EachIsRefusedInBoundedMemoryWithItsReasonAndLeavesNothingBeh
       {"Fifo", Pack("@/fifo"), "the picture @/fifo is not a regular file (it is a FIFO)"},
       {"LargeFile", Pack("@/huge.gif"),
        "the picture @/huge.gif is 68157440 bytes, larger than 64 MiB, more than any picture, player or show needs"},
-      {"EndlessStandardInput", "head -c 70000000 /dev/zero | " + Pack("-"),
-       "the picture on standard input is larger than 64 MiB"},
+      {"EndlessStandardInput", Pack("-"), "the picture on standard input is larger than 64 MiB", "/dev/zero"},
       {"GifSecondImage", Pack("@/second.gif"),
        "the picture @/second.gif holds an image of 46000 x 46000 pixels, " + limit},
       {"Png", Pack("@/huge.png"), "the picture @/huge.png declares a picture of 30000 x 30000 pixels, " + limit},
@@ -133,20 +142,19 @@ TEST_F(HostileTest, EachIsRefusedInBoundedMemoryWithItsReasonAndLeavesNothingBeh
        "the output /proc/self/fd/1 is a FIFO, not a regular file: name a file to write"},
       {"OutputFifo", Pack("@/small.gif", "@/fifo"), "the output @/fifo is a FIFO, not a regular file"},
       {"OutputDirectory", Pack("@/small.gif", "@/folder"), "the output @/folder is a directory, not a regular file"},
-      {"InfoOfADevice", Tool() + " info /dev/zero",
+      {"InfoOfADevice", {"info", "/dev/zero"},
        "the show /dev/zero is not a regular file (it is a character device)"},
-      {"TemplateFifo", Tool() + " pack --template @/fifo --image @/small.gif -o @/show",
+      {"TemplateFifo", {"pack", "--template", "@/fifo", "--image", "@/small.gif", "-o", "@/show"},
        "the template @/fifo is not a regular file (it is a FIFO)"},
   };
   if (haveDevice)
     cases.push_back({"OutputDevice", Pack("@/small.gif", "@/device"), "the output @/device is a character device"});
   for (const Hostile& c : cases) {
     SCOPED_TRACE(c.name);
-    const testsupport::ProcessResult run = RunBounded(dir, c.command);
+    const testsupport::ProcessResult run = RunBounded(dir, c.args, c.inputPath);
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.exitCode, 1);
-    std::string expected = "quillbrook-show: ";
-    for (char ch : c.message) expected += ch == '@' ? dir : std::string(1, ch);
+    const std::string expected = "quillbrook-show: " + At(dir, c.message);
     EXPECT_EQ(run.err.compare(0, expected.size(), expected), 0) << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
     EXPECT_EQ(showtest::ListDirectory(dir), before) << "a file was left behind";
@@ -169,7 +177,7 @@ TEST_F(HostileTest, InfoDecodesOnlyTheFirstImageOfAShow) {
   const Bytes block = showwriter::BuildBlock(settings, GifWithAHugeSecondImage(), (uint32_t)show.size());
   show.insert(show.end(), block.begin(), block.end());
   ASSERT_TRUE(showtest::WriteBytes(dir + "/show", show));
-  const testsupport::ProcessResult run = RunBounded(dir, Tool() + " info @/show");
+  const testsupport::ProcessResult run = RunBounded(dir, {"info", "@/show"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("2 images"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("REFUSED: the player would misread the GIF: it holds 2 images, not one"), std::string::npos);

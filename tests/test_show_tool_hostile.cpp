@@ -89,11 +89,22 @@ Bytes WebpDeclaring(uint32_t width, uint32_t height) {
   return webp;
 }
 
+Bytes FirstHalf(const Bytes& bytes) { return Bytes(bytes.begin(), bytes.begin() + (long)bytes.size() / 2); }
+
+// A GIF whose screen and only image have no size.
+Bytes EmptyGif() {
+  Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+  const uint8_t image[] = {0x2C, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B};
+  gif.insert(gif.end(), image, image + sizeof image);
+  return gif;
+}
+
 struct Hostile {
   const char* name;
   std::vector<std::string> args;
   std::string message;  // after "quillbrook-show: ", @ for the scratch directory
   std::string inputPath = "";
+  uint64_t limit = kAddressSpaceLimit;
 };
 
 class HostileTest : public testing::Test {
@@ -111,6 +122,12 @@ class HostileTest : public testing::Test {
     ASSERT_TRUE(showtest::WriteBytes(dir + "/huge.jpg", JpegDeclaring(60000, 60000)));
     ASSERT_TRUE(showtest::WriteBytes(dir + "/huge.bmp", BmpDeclaring(100000, 100000)));
     ASSERT_TRUE(showtest::WriteBytes(dir + "/huge.webp", WebpDeclaring(16000, 16000)));
+    ASSERT_TRUE(showtest::WriteBytes(dir + "/large.png", testsupport::PngDeclaring(6000, 6000)));
+    const testsupport::RgbaImage photo = testsupport::MakePhoto(96, 64);
+    ASSERT_TRUE(showtest::WriteBytes(dir + "/cut.jpg", FirstHalf(testsupport::EncodeJpeg(photo))));
+    ASSERT_TRUE(showtest::WriteBytes(dir + "/cut-progressive.jpg", FirstHalf(testsupport::EncodeJpeg(photo, 92, true))));
+    ASSERT_TRUE(showtest::WriteBytes(dir + "/short.jpg", JpegDeclaring(7000, 7000)));
+    ASSERT_TRUE(showtest::WriteBytes(dir + "/empty.gif", EmptyGif()));
     ASSERT_TRUE(
         showtest::WriteBytes(dir + "/small.gif", testsupport::EncodeGif(testsupport::MakePicture(8, 8, 8, true))));
     // A device node of the null device's kind, when this process may make one: an output onto it
@@ -138,6 +155,15 @@ TEST_F(HostileTest, EachIsRefusedInBoundedMemoryWithItsReasonAndLeavesNothingBeh
       {"Jpeg", Pack("@/huge.jpg"), "the picture @/huge.jpg declares a picture of 60000 x 60000 pixels, " + limit},
       {"Bmp", Pack("@/huge.bmp"), "the picture @/huge.bmp declares a picture of 100000 x 100000 pixels, " + limit},
       {"Webp", Pack("@/huge.webp"), "the picture @/huge.webp declares a picture of 16000 x 16000 pixels, " + limit},
+      // libjpeg warns of the missing data and would fill it with grey.
+      {"JpegCutShort", Pack("@/cut.jpg"), "the picture @/cut.jpg cannot be read as a JPEG: Premature end of JPEG file"},
+      {"ProgressiveJpegCutShort", Pack("@/cut-progressive.jpg"),
+       "the picture @/cut-progressive.jpg cannot be read as a JPEG: Premature end of JPEG file"},
+      {"JpegDataShortOfItsSize", Pack("@/short.jpg"), "the picture @/short.jpg cannot be read as a JPEG: Corrupt JPEG data"},
+      {"EmptyGif", Pack("@/empty.gif", "@/show", {"--size", "10x10"}),
+       "the picture @/empty.gif declares a picture of 0 x 0 pixels"},
+      // Within the pixel limit, but more than the process may have: refused like the rest, not aborted.
+      {"OutOfMemory", Pack("@/large.png"), "out of memory", "", 64ull << 20},
       {"OutputOnStandardOutput", Pack("@/small.gif", "/proc/self/fd/1"),
        "the output /proc/self/fd/1 is a FIFO, not a regular file: name a file to write"},
       {"OutputFifo", Pack("@/small.gif", "@/fifo"), "the output @/fifo is a FIFO, not a regular file"},
@@ -151,7 +177,7 @@ TEST_F(HostileTest, EachIsRefusedInBoundedMemoryWithItsReasonAndLeavesNothingBeh
     cases.push_back({"OutputDevice", Pack("@/small.gif", "@/device"), "the output @/device is a character device"});
   for (const Hostile& c : cases) {
     SCOPED_TRACE(c.name);
-    const testsupport::ProcessResult run = RunBounded(dir, c.args, c.inputPath);
+    const testsupport::ProcessResult run = RunBounded(dir, c.args, c.inputPath, c.limit);
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.exitCode, 1);
     const std::string expected = "quillbrook-show: " + At(dir, c.message);

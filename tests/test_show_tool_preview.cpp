@@ -197,6 +197,12 @@ TEST(ShowToolPreview, RefusesWhatItCannotPlayOrWrite) {
        "the output " + dir + "/fifo.gif is a FIFO, not a regular file"},
       {{"preview", kDemoShow, "-o", dir + "/p.gif", "--seconds", "0"},
        "--seconds must be a number from 0.1 to 600, not \"0\""},
+      // Plain decimal only: strtod alone would take "0x1" as 1, "1e0" as 1 and " 1" too.
+      {{"preview", kDemoShow, "-o", dir + "/p.gif", "--seconds", "0x1"},
+       "--seconds must be a number from 0.1 to 600, not \"0x1\""},
+      {{"preview", kDemoShow, "-o", dir + "/p.gif", "--seconds", "1e0"},
+       "--seconds must be a number from 0.1 to 600, not \"1e0\""},
+      {{"preview", kDemoShow, "-o", dir + "/p.gif", "--scale", " 1"}, "--scale must be a number from 0.1 to 4, not \" 1\""},
       {{"preview", kDemoShow}, "missing --output PREVIEW.gif"},
       {{"preview", "/dev/zero", "-o", dir + "/p.gif"}, "the show /dev/zero is not a regular file"},
   };

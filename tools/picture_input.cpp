@@ -140,14 +140,18 @@ void JpegExit(j_common_ptr info) {
   longjmp(e->jump, 1);
 }
 
-void JpegQuiet(j_common_ptr, int) {}
+// A warning is a damaged file (premature end, corrupt data): libjpeg would go on and fill the rest
+// with grey, so it is refused like any other damage.
+void JpegWarning(j_common_ptr info, int level) {
+  if (level < 0) JpegExit(info);
+}
 
 bool DecodeJpeg(const Bytes& bytes, int maxWidth, int maxHeight, RgbaPicture& out, std::string& error) {
   jpeg_decompress_struct info;
   JpegError e;
   info.err = jpeg_std_error(&e.manager);
   e.manager.error_exit = JpegExit;
-  e.manager.emit_message = JpegQuiet;
+  e.manager.emit_message = JpegWarning;
   e.message[0] = 0;
   if (setjmp(e.jump)) {
     jpeg_destroy_decompress(&info);
@@ -205,6 +209,11 @@ bool DecodeGif(const Bytes& bytes, int frame, RgbaPicture& out, std::string& err
   }
   const uint64_t screenPixels = (uint64_t)layout.screenWidth * layout.screenHeight;
   const bool useScreen = screenPixels >= 1 && screenPixels <= kMaxDecodedPixels;
+  // The picture composed is the screen, or the first image when the screen has no size: one of no
+  // size is refused before anything is decoded.
+  if (layout.imageCount >= 1 && !CheckDeclaredSize(useScreen ? layout.screenWidth : layout.width,
+                                                   useScreen ? layout.screenHeight : layout.height, error))
+    return false;
   std::vector<uint8_t> previous;
   bool started = false;
   std::string why;

@@ -200,9 +200,14 @@ Bytes EncodePng(const std::vector<uint8_t>& frame, int width, int height, const 
 double Decimal(const Options& o, const std::string& name, double fallback, double low, double high) {
   if (!o.Has(name)) return fallback;
   const std::string text = o.Get(name);
-  char* end = nullptr;
-  const double value = strtod(text.c_str(), &end);
-  if (text.empty() || *end || !(value >= low && value <= high)) {
+  // Plain decimal only: strtod would also take hexadecimal ("0x10" is 16), exponents and spaces.
+  const size_t point = text.find('.');
+  const std::string whole = text.substr(0, point), fraction = point == std::string::npos ? "" : text.substr(point + 1);
+  const bool plain = text.size() <= 12 && whole.find_first_not_of("0123456789") == std::string::npos &&
+                     fraction.find_first_not_of("0123456789") == std::string::npos &&
+                     !(whole.empty() && fraction.empty());
+  const double value = plain ? strtod(text.c_str(), nullptr) : -1;
+  if (!plain || !(value >= low && value <= high)) {
     char range[64];
     snprintf(range, sizeof range, " must be a number from %g to %g, not ", low, high);
     Refuse(name + range + Quote(text));

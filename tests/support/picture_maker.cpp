@@ -88,7 +88,7 @@ std::vector<uint8_t> EncodePng(const RgbaImage& image) {
   return out;
 }
 
-std::vector<uint8_t> EncodeJpeg(const RgbaImage& image, int quality) {
+std::vector<uint8_t> EncodeJpeg(const RgbaImage& image, int quality, bool progressive) {
   jpeg_compress_struct info;
   jpeg_error_mgr error;
   info.err = jpeg_std_error(&error);
@@ -102,6 +102,7 @@ std::vector<uint8_t> EncodeJpeg(const RgbaImage& image, int quality) {
   info.in_color_space = JCS_EXT_RGBA;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, quality, TRUE);
+  if (progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
     JSAMPROW row = const_cast<uint8_t*>(image.At(0, (int)info.next_scanline));

@@ -19,7 +19,7 @@ struct RgbaImage {
 RgbaImage MakePhoto(int width, int height, uint32_t seed = 1);
 
 std::vector<uint8_t> EncodePng(const RgbaImage& image);
-std::vector<uint8_t> EncodeJpeg(const RgbaImage& image, int quality = 92);
+std::vector<uint8_t> EncodeJpeg(const RgbaImage& image, int quality = 92, bool progressive = false);
 std::vector<uint8_t> EncodeWebpLossless(const RgbaImage& image);
 std::vector<uint8_t> EncodeBmp(const RgbaImage& image);  // 24 bits, rows from the bottom
 

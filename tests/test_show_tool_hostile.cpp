@@ -99,6 +99,64 @@ Bytes EmptyGif() {
   return gif;
 }
 
+// 3000 one-pixel frames on a 7000 x 7000 screen, each restored to what was before it (disposal 3):
+// a viewer that keeps a whole copy of the screen for each takes minutes and twice the memory.
+Bytes ManyFramesGif() {
+  std::vector<testsupport::GifFrame> frames;
+  for (int i = 0; i < 3000; i++) frames.push_back({i % 7000, i / 7000, 1, 1, {1}, 3, -1});
+  const uint8_t palette[768] = {0, 0, 0, 255, 255, 255};
+  return testsupport::EncodeGifFrames(7000, 7000, palette, frames);
+}
+
+Bytes ManyFramesWebp() {
+  testsupport::RgbaImage dot;
+  dot.width = dot.height = 1;
+  dot.rgba = {255, 255, 255, 255};
+  std::vector<testsupport::WebpFrame> frames;
+  for (int i = 0; i < 3000; i++) frames.push_back({2 * (i % 3500), 0, dot, true, false});
+  return testsupport::EncodeAnimatedWebp(7000, 7000, frames);
+}
+
+// A 7000 x 7000 GIF of ten images as large whose data is all but empty: refused for the work that
+// composing the last would take, before any is decoded.
+Bytes TenHugeFramesGif() {
+  Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+  Put16Le(gif, 6, 7000);
+  Put16Le(gif, 8, 7000);
+  for (int i = 0; i < 10; i++) {
+    const size_t at = gif.size();
+    const uint8_t image[] = {0x2C, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0x44, 0x01, 0};
+    gif.insert(gif.end(), image, image + sizeof image);
+    Put16Le(gif, at + 5, 7000);
+    Put16Le(gif, at + 7, 7000);
+  }
+  gif.push_back(0x3B);
+  return gif;
+}
+
+// Likewise an animated WebP: ten frames whose lossless headers declare 7000 x 7000 and hold nothing more.
+Bytes TenHugeFramesWebp() {
+  Bytes webp = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'X', 10, 0, 0, 0, 0x12, 0, 0, 0};
+  auto put24 = [&](uint32_t v) {
+    for (int i = 0; i < 3; i++) webp.push_back((uint8_t)(v >> (8 * i)));
+  };
+  put24(6999);
+  put24(6999);
+  const uint8_t anim[] = {'A', 'N', 'I', 'M', 6, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  webp.insert(webp.end(), anim, anim + sizeof anim);
+  for (int i = 0; i < 10; i++) {
+    const uint8_t frame[] = {'A', 'N', 'M', 'F', 30, 0, 0, 0};
+    webp.insert(webp.end(), frame, frame + sizeof frame);
+    put24(0), put24(0), put24(6999), put24(6999), put24(100);
+    webp.push_back(0);
+    const uint8_t lossless[] = {'V', 'P', '8', 'L', 6, 0, 0, 0, 0x2F, 0, 0, 0, 0, 0};
+    webp.insert(webp.end(), lossless, lossless + sizeof lossless);
+    Put32Le(webp, webp.size() - 5, 6999u | 6999u << 14);
+  }
+  Put32Le(webp, 4, (uint32_t)webp.size() - 8);
+  return webp;
+}
+
 struct Hostile {
   const char* name;
   std::vector<std::string> args;
@@ -128,6 +186,8 @@ class HostileTest : public testing::Test {
     ASSERT_TRUE(showtest::WriteBytes(dir + "/cut-progressive.jpg", FirstHalf(testsupport::EncodeJpeg(photo, 92, true))));
     ASSERT_TRUE(showtest::WriteBytes(dir + "/short.jpg", JpegDeclaring(7000, 7000)));
     ASSERT_TRUE(showtest::WriteBytes(dir + "/empty.gif", EmptyGif()));
+    ASSERT_TRUE(showtest::WriteBytes(dir + "/ten.gif", TenHugeFramesGif()));
+    ASSERT_TRUE(showtest::WriteBytes(dir + "/ten.webp", TenHugeFramesWebp()));
     ASSERT_TRUE(
         showtest::WriteBytes(dir + "/small.gif", testsupport::EncodeGif(testsupport::MakePicture(8, 8, 8, true))));
     // A device node of the null device's kind, when this process may make one: an output onto it
@@ -162,6 +222,12 @@ TEST_F(HostileTest, EachIsRefusedInBoundedMemoryWithItsReasonAndLeavesNothingBeh
       {"JpegDataShortOfItsSize", Pack("@/short.jpg"), "the picture @/short.jpg cannot be read as a JPEG: Corrupt JPEG data"},
       {"EmptyGif", Pack("@/empty.gif", "@/show", {"--size", "10x10"}),
        "the picture @/empty.gif declares a picture of 0 x 0 pixels"},
+      {"GifFramesPastTheWork", Pack("@/ten.gif", "@/show", {"--frame", "9"}),
+       "the picture @/ten.gif needs 539 million pixels decoded to compose frame 9, more than the 300 million this "
+       "tool decodes for one picture"},
+      {"WebpFramesPastTheWork", Pack("@/ten.webp", "@/show", {"--frame", "9"}),
+       "the picture @/ten.webp needs 539 million pixels decoded to compose frame 9, more than the 300 million this "
+       "tool decodes for one picture"},
       // Within the pixel limit, but more than the process may have: refused like the rest, not aborted.
       {"OutOfMemory", Pack("@/large.png"), "out of memory", "", 64ull << 20},
       {"OutputOnStandardOutput", Pack("@/small.gif", "/proc/self/fd/1"),
@@ -178,7 +244,7 @@ TEST_F(HostileTest, EachIsRefusedInBoundedMemoryWithItsReasonAndLeavesNothingBeh
   for (const Hostile& c : cases) {
     SCOPED_TRACE(c.name);
     const testsupport::ProcessResult run = RunBounded(dir, c.args, c.inputPath, c.limit);
-    ASSERT_TRUE(run.exited);
+    EXPECT_TRUE(run.exited) << "ended by a signal or at the deadline";
     EXPECT_EQ(run.exitCode, 1);
     const std::string expected = "quillbrook-show: " + At(dir, c.message);
     EXPECT_EQ(run.err.compare(0, expected.size(), expected), 0) << run.err;
@@ -191,6 +257,19 @@ TEST_F(HostileTest, EachIsRefusedInBoundedMemoryWithItsReasonAndLeavesNothingBeh
   if (haveDevice) {
     ASSERT_EQ(lstat((dir + "/device").c_str(), &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode)) << "the device node was replaced";
+  }
+}
+
+TEST_F(HostileTest, ALateFrameOfAnAnimationOnAHugeScreenIsComposedInBoundedMemory) {
+  ASSERT_TRUE(showtest::WriteBytes(dir + "/many.gif", ManyFramesGif()));
+  ASSERT_TRUE(showtest::WriteBytes(dir + "/many.webp", ManyFramesWebp()));
+  for (const char* name : {"many.gif", "many.webp"}) {
+    SCOPED_TRACE(name);
+    const testsupport::ProcessResult run =
+        RunBounded(dir, Pack("@/" + std::string(name), "@/show-" + std::string(name), {"--frame", "2999"}));
+    ASSERT_TRUE(run.exited) << "still decoding at the deadline";
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("7000 x 7000, frame 2999 of 3000"), std::string::npos) << run.out;
   }
 }
 

@@ -27,6 +27,27 @@ std::vector<uint8_t> EncodeBmp(const RgbaImage& image);  // 24 bits, rows from t
 // own colour map rule: 3-3-2 bits), the given delay apart.
 std::vector<uint8_t> EncodeAnimatedGif(const std::vector<RgbaImage>& frames);
 
+// A GIF of frames on a screen of its own size: each frame a rectangle of palette indices with its
+// disposal (0 to 3) and see-through index (-1: none). giflib writes it; palette is 256 colours.
+struct GifFrame {
+  int left = 0, top = 0, width = 1, height = 1;
+  std::vector<uint8_t> pixels;  // width * height indices
+  int disposal = 0;
+  int transparent = -1;
+};
+std::vector<uint8_t> EncodeGifFrames(int width, int height, const uint8_t (&palette)[768],
+                                     const std::vector<GifFrame>& frames);
+
+// An animated WebP on a canvas of its own size: each frame a picture at an even offset, drawn over
+// the canvas (blend) or in place of it, and cleared after its time (dispose) or left.
+struct WebpFrame {
+  int left = 0, top = 0;
+  RgbaImage image;
+  bool blend = true;
+  bool dispose = false;
+};
+std::vector<uint8_t> EncodeAnimatedWebp(int width, int height, const std::vector<WebpFrame>& frames);
+
 // A PNG whose header declares width x height; its pixel data is one empty row.
 std::vector<uint8_t> PngDeclaring(uint32_t width, uint32_t height);
 

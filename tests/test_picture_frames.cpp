@@ -134,7 +134,8 @@ TEST(PictureFrames, AWebpFrameIsComposedAsLibwebpComposesIt) {
       ASSERT_EQ(picture.height, 4);
       EXPECT_EQ(picture.frames, 3);
       for (size_t i = 0; i < expected[k].size(); i++)
-        ASSERT_NEAR(picture.rgba[i], expected[k][i], 1) << "frame " << k << ", pixel " << i / 4 << ", channel " << i % 4;
+        ASSERT_NEAR(picture.rgba[i], expected[k][i], 1)
+            << "frame " << k << ", pixel " << i / 4 << ", channel " << i % 4;
     }
   }
 }

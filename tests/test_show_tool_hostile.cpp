@@ -16,14 +16,6 @@ using showtest::Bytes;
 // Far below what decoding the declared pictures would take, well above what the tool needs to refuse them.
 constexpr uint64_t kAddressSpaceLimit = 256ull << 20;
 
-// AddressSanitizer reserves terabytes of address space for its shadow, so the limit holds in the plain
-// build only; the sanitizer build checks the same refusals without it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kLimitHolds = false;
-#else
-constexpr bool kLimitHolds = true;
-#endif
-
 std::string At(const std::string& dir, const std::string& text) {
   std::string out;
   for (char c : text) out += c == '@' ? dir : std::string(1, c);
@@ -36,7 +28,7 @@ testsupport::ProcessResult RunBounded(const std::string& dir, const std::vector<
                                       const std::string& inputPath = "", uint64_t limit = kAddressSpaceLimit) {
   std::vector<std::string> argv = {showtest::ToolPath()};
   for (const std::string& a : args) argv.push_back(At(dir, a));
-  return testsupport::RunProcess(argv, {}, 60, "", inputPath, kLimitHolds ? limit : 0);
+  return testsupport::RunProcess(argv, {}, 60, "", inputPath, showtest::kAddressSpaceLimitHolds ? limit : 0);
 }
 
 std::vector<std::string> Pack(const std::string& image, const std::string& output = "@/show",
@@ -183,7 +175,8 @@ class HostileTest : public testing::Test {
     ASSERT_TRUE(showtest::WriteBytes(dir + "/large.png", testsupport::PngDeclaring(6000, 6000)));
     const testsupport::RgbaImage photo = testsupport::MakePhoto(96, 64);
     ASSERT_TRUE(showtest::WriteBytes(dir + "/cut.jpg", FirstHalf(testsupport::EncodeJpeg(photo))));
-    ASSERT_TRUE(showtest::WriteBytes(dir + "/cut-progressive.jpg", FirstHalf(testsupport::EncodeJpeg(photo, 92, true))));
+    ASSERT_TRUE(
+        showtest::WriteBytes(dir + "/cut-progressive.jpg", FirstHalf(testsupport::EncodeJpeg(photo, 92, true))));
     ASSERT_TRUE(showtest::WriteBytes(dir + "/short.jpg", JpegDeclaring(7000, 7000)));
     ASSERT_TRUE(showtest::WriteBytes(dir + "/empty.gif", EmptyGif()));
     ASSERT_TRUE(showtest::WriteBytes(dir + "/ten.gif", TenHugeFramesGif()));
@@ -219,7 +212,8 @@ TEST_F(HostileTest, EachIsRefusedInBoundedMemoryWithItsReasonAndLeavesNothingBeh
       {"JpegCutShort", Pack("@/cut.jpg"), "the picture @/cut.jpg cannot be read as a JPEG: Premature end of JPEG file"},
       {"ProgressiveJpegCutShort", Pack("@/cut-progressive.jpg"),
        "the picture @/cut-progressive.jpg cannot be read as a JPEG: Premature end of JPEG file"},
-      {"JpegDataShortOfItsSize", Pack("@/short.jpg"), "the picture @/short.jpg cannot be read as a JPEG: Corrupt JPEG data"},
+      {"JpegDataShortOfItsSize", Pack("@/short.jpg"),
+       "the picture @/short.jpg cannot be read as a JPEG: Corrupt JPEG data"},
       {"EmptyGif", Pack("@/empty.gif", "@/show", {"--size", "10x10"}),
        "the picture @/empty.gif declares a picture of 0 x 0 pixels"},
       {"GifFramesPastTheWork", Pack("@/ten.gif", "@/show", {"--frame", "9"}),
@@ -234,9 +228,9 @@ TEST_F(HostileTest, EachIsRefusedInBoundedMemoryWithItsReasonAndLeavesNothingBeh
        "the output /proc/self/fd/1 is a FIFO, not a regular file: name a file to write"},
       {"OutputFifo", Pack("@/small.gif", "@/fifo"), "the output @/fifo is a FIFO, not a regular file"},
       {"OutputDirectory", Pack("@/small.gif", "@/folder"), "the output @/folder is a directory, not a regular file"},
-      {"InfoOfADevice", {"info", "/dev/zero"},
-       "the show /dev/zero is not a regular file (it is a character device)"},
-      {"TemplateFifo", {"pack", "--template", "@/fifo", "--image", "@/small.gif", "-o", "@/show"},
+      {"InfoOfADevice", {"info", "/dev/zero"}, "the show /dev/zero is not a regular file (it is a character device)"},
+      {"TemplateFifo",
+       {"pack", "--template", "@/fifo", "--image", "@/small.gif", "-o", "@/show"},
        "the template @/fifo is not a regular file (it is a FIFO)"},
   };
   if (haveDevice)

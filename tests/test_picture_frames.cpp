@@ -73,6 +73,42 @@ TEST(PictureFrames, AGifFrameIsComposedOverTheFramesBeforeItAsEachIsDisposedOf) 
   }
 }
 
+// Moves image `image` of a GIF to left, top: giflib writes only images that lie on the screen.
+void MoveImage(std::vector<uint8_t>& gif, int image, int left, int top) {
+  size_t at = 13 + 768;
+  for (int seen = -1; at < gif.size(); at++) {
+    if (gif[at] == 0x21) {  // an extension: its label, then sub-blocks
+      at += 2;
+      while (gif[at]) at += gif[at] + 1;
+      continue;
+    }
+    if (gif[at] != 0x2C) break;
+    if (++seen == image) {
+      gif[at + 1] = (uint8_t)left, gif[at + 2] = (uint8_t)(left >> 8);
+      gif[at + 3] = (uint8_t)top, gif[at + 4] = (uint8_t)(top >> 8);
+      return;
+    }
+    at += 11;  // past the descriptor and the code size, to the data's sub-blocks
+    while (gif[at]) at += gif[at] + 1;
+  }
+  ADD_FAILURE() << "no image " << image;
+}
+
+TEST(PictureFrames, AGifFrameOffTheScreenIsDrawnOnlyWhereItOverlapsIt) {
+  std::vector<uint8_t> gif = testsupport::EncodeGifFrames(
+      5, 4, kPalette, {Filled(0, 0, 5, 4, 1, 1), Filled(0, 0, 2, 2, 2, 3), Filled(0, 0, 2, 2, 3, 1)});
+  ASSERT_FALSE(gif.empty());
+  MoveImage(gif, 1, 4, 3);  // one pixel of it on the screen
+  MoveImage(gif, 2, 9, 9);  // none
+  const showtool::RgbaPicture one = Decode(gif, 1), two = Decode(gif, 2);
+  ASSERT_EQ(one.width * one.height, 20);
+  EXPECT_EQ(At(one, 4, 3), kBlue);
+  EXPECT_EQ(At(one, 3, 3), kRed);
+  ASSERT_EQ(two.width * two.height, 20);
+  for (int y = 0; y < 4; y++)
+    for (int x = 0; x < 5; x++) EXPECT_EQ(At(two, x, y), kRed) << x << "," << y;
+}
+
 RgbaImage Plain(int width, int height, Rgba colour) {
   RgbaImage image;
   image.width = width, image.height = height;

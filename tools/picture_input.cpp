@@ -211,8 +211,9 @@ struct Clip {
 };
 
 Clip ClipToCanvas(const GifImage& image, const RgbaPicture& canvas) {
-  return {std::min(image.left, canvas.width), std::min(image.top, canvas.height),
-          std::min(image.left + image.width, canvas.width), std::min(image.top + image.height, canvas.height)};
+  const Clip c = {image.left, image.top, std::min(image.left + image.width, canvas.width),
+                  std::min(image.top + image.height, canvas.height)};
+  return c.left < c.right && c.top < c.bottom ? c : Clip{0, 0, 0, 0};  // wholly off the canvas: nothing
 }
 
 bool DecodeGif(const Bytes& bytes, int frame, RgbaPicture& out, std::string& error) {

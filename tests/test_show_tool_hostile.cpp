@@ -222,8 +222,6 @@ TEST_F(HostileTest, EachIsRefusedInBoundedMemoryWithItsReasonAndLeavesNothingBeh
       {"WebpFramesPastTheWork", Pack("@/ten.webp", "@/show", {"--frame", "9"}),
        "the picture @/ten.webp needs 539 million pixels decoded to compose frame 9, more than the 300 million this "
        "tool decodes for one picture"},
-      // Within the pixel limit, but more than the process may have: refused like the rest, not aborted.
-      {"OutOfMemory", Pack("@/large.png"), "out of memory", "", 64ull << 20},
       {"OutputOnStandardOutput", Pack("@/small.gif", "/proc/self/fd/1"),
        "the output /proc/self/fd/1 is a FIFO, not a regular file: name a file to write"},
       {"OutputFifo", Pack("@/small.gif", "@/fifo"), "the output @/fifo is a FIFO, not a regular file"},
@@ -233,6 +231,9 @@ TEST_F(HostileTest, EachIsRefusedInBoundedMemoryWithItsReasonAndLeavesNothingBeh
        {"pack", "--template", "@/fifo", "--image", "@/small.gif", "-o", "@/show"},
        "the template @/fifo is not a regular file (it is a FIFO)"},
   };
+  // Within the pixel limit, but more than the process may have: refused like the rest, not aborted.
+  if (showtest::kAddressSpaceLimitHolds)
+    cases.push_back({"OutOfMemory", Pack("@/large.png"), "out of memory", "", 64ull << 20});
   if (haveDevice)
     cases.push_back({"OutputDevice", Pack("@/small.gif", "@/device"), "the output @/device is a character device"});
   for (const Hostile& c : cases) {

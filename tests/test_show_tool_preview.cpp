@@ -215,13 +215,14 @@ TEST(ShowToolPreview, AStillStretchIsOneFrameForAllItsTime) {
 }
 
 TEST(ShowToolPreview, TheGifIsWrittenAsItIsMadeInMemoryFarBelowItsSize) {
+  if (!showtest::kAddressSpaceLimitHolds) GTEST_SKIP() << "no address-space limit beside the sanitizer's shadow";
   const std::string dir = testsupport::ScratchDirectory("preview-memory");
   const std::string show = PackShow(dir, testsupport::EncodeGif(testsupport::MakePicture(300, 188, 8, false)), {});
   const uint64_t limit = 96ull << 20;
   const testsupport::ProcessResult run =
       testsupport::RunProcess({showtest::ToolPath(), "preview", show, "-o", dir + "/large.gif", "--scale", "4",
                                "--rate", "60", "--frames", "45", "--seed", "1"},
-                              {}, showtest::kToolSeconds, "", "", showtest::kAddressSpaceLimitHolds ? limit : 0);
+                              {}, showtest::kToolSeconds, "", "", limit);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   struct stat info;
   ASSERT_EQ(stat((dir + "/large.gif").c_str(), &info), 0);

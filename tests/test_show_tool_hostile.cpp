@@ -8,6 +8,7 @@
 
 #include "tests/support/picture_maker.h"
 #include "tests/test_show_tool_common.h"
+#include "tools/picture_input.h"
 
 namespace {
 
@@ -266,6 +267,20 @@ TEST_F(HostileTest, ALateFrameOfAnAnimationOnAHugeScreenIsComposedInBoundedMemor
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("7000 x 7000, frame 2999 of 3000"), std::string::npos) << run.out;
   }
+}
+
+TEST(DamagedJpeg, OnlyDamageToThePixelsIsRefused) {
+  const Bytes whole = testsupport::EncodeJpeg(testsupport::MakePhoto(64, 48));
+  ASSERT_EQ(memcmp(&whole[6], "JFIF", 5), 0);
+  Bytes revised = whole;
+  revised[11] = 2;  // JFIF 2.01: libjpeg warns of the unknown revision, and the picture is whole
+  Bytes damaged = whole;
+  for (size_t i = damaged.size() / 2; i < damaged.size() - 2; i++) damaged[i] = 0xFF;  // its scan cut by fill
+  showtool::RgbaPicture picture;
+  std::string error;
+  EXPECT_TRUE(showtool::DecodePicture(revised, 0, 64, 48, picture, error)) << error;
+  EXPECT_FALSE(showtool::DecodePicture(damaged, 0, 64, 48, picture, error));
+  EXPECT_EQ(error.rfind("cannot be read as a JPEG: Corrupt JPEG data", 0), 0u) << error;
 }
 
 TEST_F(HostileTest, InfoDecodesOnlyTheFirstImageOfAShow) {

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -141,9 +142,11 @@ void JpegExit(j_common_ptr info) {
 }
 
 // A warning is a damaged file (premature end, corrupt data): libjpeg would go on and fill the rest
-// with grey, so it is refused like any other damage.
+// with grey, so it is refused like any other damage. Warnings about markers beside the pixels (an
+// unknown JFIF revision or colour transform code, a damaged ICC profile) leave the picture whole.
 void JpegWarning(j_common_ptr info, int level) {
-  if (level < 0) JpegExit(info);
+  const int code = info->err->msg_code;
+  if (level < 0 && code != JWRN_JFIF_MAJOR && code != JWRN_ADOBE_XFORM && code != JWRN_BOGUS_ICC) JpegExit(info);
 }
 
 bool DecodeJpeg(const Bytes& bytes, int maxWidth, int maxHeight, RgbaPicture& out, std::string& error) {

@@ -4,8 +4,8 @@
 
 #include <SDL.h>
 #include <fcntl.h>
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -392,7 +392,6 @@ bool DecodeWebpAnimation(const Bytes& bytes, int frame, RgbaPicture& out, std::s
   NoteAlpha(out);
   return true;
 }
-
 
 bool DecodeWebp(const Bytes& bytes, int frame, RgbaPicture& out, std::string& error) {
   WebPBitstreamFeatures features;

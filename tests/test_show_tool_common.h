@@ -27,6 +27,14 @@ inline std::string ToolPath() { return std::string(QB_BINARY_DIR) + "/quillbrook
 // takes well over the usual 20 seconds.
 constexpr double kToolSeconds = 120;
 
+// AddressSanitizer reserves terabytes of address space for its shadow, so an address-space limit
+// holds in the plain build only; the sanitizer build runs the same commands without it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSpaceLimitHolds = false;
+#else
+constexpr bool kAddressSpaceLimitHolds = true;
+#endif
+
 inline testsupport::ProcessResult RunTool(std::vector<std::string> args) {
   args.insert(args.begin(), ToolPath());
   return testsupport::RunProcess(args, {}, kToolSeconds);

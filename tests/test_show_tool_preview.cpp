@@ -59,8 +59,10 @@ std::vector<std::string> Preview(const std::vector<std::string>& options, const 
 }
 
 struct GifFrames {
+  int width = 0, height = 0;
   std::vector<std::vector<uint8_t>> canvases;  // each frame composed over the ones before
   std::vector<int> delays;
+  std::vector<uint8_t> loop;  // the looping extension's data after "NETSCAPE2.0"
 };
 
 GifFrames ComposeGif(const Bytes& bytes) {
@@ -81,6 +83,17 @@ GifFrames ComposeGif(const Bytes& bytes) {
       },
       &error);
   if (!gif || DGifSlurp(gif) != GIF_OK) return out;
+  out.width = gif->SWidth;
+  out.height = gif->SHeight;
+  if (gif->ImageCount > 0) {
+    const SavedImage& first = gif->SavedImages[0];
+    for (int b = 0; b + 1 < first.ExtensionBlockCount; b++) {
+      const ExtensionBlock& e = first.ExtensionBlocks[b];
+      if (e.Function == APPLICATION_EXT_FUNC_CODE && e.ByteCount == 11 && memcmp(e.Bytes, "NETSCAPE2.0", 11) == 0)
+        out.loop.assign(first.ExtensionBlocks[b + 1].Bytes,
+                        first.ExtensionBlocks[b + 1].Bytes + first.ExtensionBlocks[b + 1].ByteCount);
+    }
+  }
   std::vector<uint8_t> canvas((size_t)gif->SWidth * gif->SHeight, 0);
   for (int i = 0; i < gif->ImageCount; i++) {
     const SavedImage& image = gif->SavedImages[i];
@@ -125,32 +138,96 @@ TEST(ShowToolPreview, PngFramesAreTheFramesThePlayerPresents) {
 }
 
 struct RateCase {
-  int rate;
+  const char* name;
+  std::vector<std::string> options;
   int gifFrames;            // of 60 player frames
   std::vector<int> delays;  // the first ones
+  int shrink;               // the player's pixels to one of the GIF's, each way
 };
+
+// The player's frame as the preview scales it down: the nearest pixel, its own palette index.
+std::vector<uint8_t> Shrunk(const std::vector<uint8_t>& indices, int shrink) {
+  std::vector<uint8_t> out;
+  for (int y = 0; y < kScreenHeight; y += shrink)
+    for (int x = 0; x < kScreenWidth; x += shrink) out.push_back(indices[(size_t)y * kScreenWidth + x]);
+  return out;
+}
 
 TEST(ShowToolPreview, GifFramesAreThePlayersAtTheirMomentsAndTheirDelaysAddUpToTheRealTime) {
   const std::vector<ShownFrame> player = PlayerFrames(60);
   ASSERT_EQ(player.size(), 60u);
   const std::string dir = testsupport::ScratchDirectory("preview-gif");
-  for (const RateCase& c :
-       {RateCase{60, 60, {2, 2, 1, 2, 2, 1}}, RateCase{50, 50, {2, 2, 2, 2}}, RateCase{25, 25, {4, 4}}}) {
-    SCOPED_TRACE(c.rate);
-    const std::string gif = dir + "/preview-" + std::to_string(c.rate) + ".gif";
-    const testsupport::ProcessResult run =
-        showtest::RunTool(Preview({"--frames", "60", "--rate", std::to_string(c.rate)}, gif));
+  const RateCase cases[] = {
+      {"EveryFrame", {"--rate", "60", "--scale", "1"}, 60, {2, 2, 1, 2, 2, 1}, 1},
+      {"Fifty", {"--rate", "50", "--scale", "1"}, 50, {2, 2, 2, 2}, 1},
+      {"TwentyFiveAtHalfSize", {"--rate", "25", "--scale", "0.5"}, 25, {4, 4}, 2},
+      // Small enough to mail or post: half the size at 15 frames a second.
+      {"TheDefault", {}, 15, {7, 7, 6, 7, 7, 6}, 2},
+  };
+  for (const RateCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string gif = dir + "/preview-" + c.name + ".gif";
+    std::vector<std::string> options = {"--frames", "60"};
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    const testsupport::ProcessResult run = showtest::RunTool(Preview(options, gif));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const GifFrames frames = ComposeGif(showtest::ReadBytes(gif));
+    EXPECT_EQ(frames.width, kScreenWidth / c.shrink);
+    EXPECT_EQ(frames.height, kScreenHeight / c.shrink);
+    EXPECT_EQ(frames.loop, (std::vector<uint8_t>{1, 0, 0})) << "played for ever, as a screen saver is";
     ASSERT_EQ((int)frames.canvases.size(), c.gifFrames);
+    const int rate = c.gifFrames;
     int total = 0;
     for (int k = 0; k < c.gifFrames; k++) {
-      ASSERT_EQ(frames.canvases[k], player[k * 60 / c.rate].indices) << "GIF frame " << k;
+      ASSERT_EQ(frames.canvases[k], Shrunk(player[k * 60 / rate].indices, c.shrink)) << "GIF frame " << k;
       total += frames.delays[k];
     }
     EXPECT_EQ(total, 100) << "60 frames of the player are one second";
     for (size_t k = 0; k < c.delays.size(); k++) EXPECT_EQ(frames.delays[k], c.delays[k]) << k;
   }
+}
+
+// A show packed from the picture with these options, in dir.
+std::string PackShow(const std::string& dir, const Bytes& picture, const std::vector<std::string>& options) {
+  EXPECT_TRUE(showtest::WriteBytes(dir + "/picture.gif", picture));
+  std::vector<std::string> args = {"pack", "--template", testsupport::PlayerPath(), "--image", dir + "/picture.gif",
+                                   "-o",   dir + "/show"};
+  args.insert(args.end(), options.begin(), options.end());
+  const testsupport::ProcessResult run = showtest::RunTool(args);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  return dir + "/show";
+}
+
+TEST(ShowToolPreview, AStillStretchIsOneFrameForAllItsTime) {
+  const std::string dir = testsupport::ScratchDirectory("preview-still");
+  // No sprite and a message that never moves: every frame the same.
+  const std::string show = PackShow(dir, testsupport::EncodeGif(testsupport::MakePicture(8, 8, 8, true)),
+                                    {"--sprites", "0", "--speed", "0"});
+  for (const char* rate : {"60", "15"}) {
+    SCOPED_TRACE(rate);
+    const testsupport::ProcessResult run =
+        showtest::RunTool({"preview", show, "-o", dir + "/still.gif", "--frames", "90", "--rate", rate});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const GifFrames frames = ComposeGif(showtest::ReadBytes(dir + "/still.gif"));
+    ASSERT_EQ(frames.delays.size(), 1u);
+    EXPECT_EQ(frames.delays[0], 150) << "90 frames of the player are a second and a half";
+  }
+}
+
+TEST(ShowToolPreview, TheGifIsWrittenAsItIsMadeInMemoryFarBelowItsSize) {
+  if (!showtest::kAddressSpaceLimitHolds) GTEST_SKIP() << "no address-space limit beside the sanitizer's shadow";
+  const std::string dir = testsupport::ScratchDirectory("preview-memory");
+  const std::string show = PackShow(dir, testsupport::EncodeGif(testsupport::MakePicture(300, 188, 8, false)), {});
+  const uint64_t limit = 96ull << 20;
+  const testsupport::ProcessResult run =
+      testsupport::RunProcess({showtest::ToolPath(), "preview", show, "-o", dir + "/large.gif", "--scale", "4",
+                               "--rate", "60", "--frames", "45", "--seed", "1"},
+                              {}, showtest::kToolSeconds, "", "", limit);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  struct stat info;
+  ASSERT_EQ(stat((dir + "/large.gif").c_str(), &info), 0);
+  EXPECT_GT((uint64_t)info.st_size, limit / 5) << "a GIF large enough that holding it whole would pass the limit";
+  EXPECT_EQ(showtest::ListDirectory(dir), (std::vector<std::string>{"large.gif", "picture.gif", "show"}));
 }
 
 TEST(ShowToolPreview, TheSeedFixesTheStartAndTheClockIsTheHosts) {
@@ -197,6 +274,13 @@ TEST(ShowToolPreview, RefusesWhatItCannotPlayOrWrite) {
        "the output " + dir + "/fifo.gif is a FIFO, not a regular file"},
       {{"preview", kDemoShow, "-o", dir + "/p.gif", "--seconds", "0"},
        "--seconds must be a number from 0.1 to 600, not \"0\""},
+      // Plain decimal only: strtod alone would take "0x1" as 1, "1e0" as 1 and " 1" too.
+      {{"preview", kDemoShow, "-o", dir + "/p.gif", "--seconds", "0x1"},
+       "--seconds must be a number from 0.1 to 600, not \"0x1\""},
+      {{"preview", kDemoShow, "-o", dir + "/p.gif", "--seconds", "1e0"},
+       "--seconds must be a number from 0.1 to 600, not \"1e0\""},
+      {{"preview", kDemoShow, "-o", dir + "/p.gif", "--scale", " 1"},
+       "--scale must be a number from 0.1 to 4, not \" 1\""},
       {{"preview", kDemoShow}, "missing --output PREVIEW.gif"},
       {{"preview", "/dev/zero", "-o", dir + "/p.gif"}, "the show /dev/zero is not a regular file"},
   };

@@ -56,7 +56,7 @@ std::string SizeRefusal(int width, int height) {
 
 }  // namespace
 
-GifLayout ReadGifLayout(const Bytes& gif) {
+GifLayout ReadGifLayout(const Bytes& gif, int throughImage) {
   GifLayout layout;
   const size_t n = gif.size();
   if (n < 13 || memcmp(gif.data(), "GIF", 3) != 0) return layout;
@@ -90,6 +90,7 @@ GifLayout ReadGifLayout(const Bytes& gif) {
       layout.largestWidth = imageWidth;
       layout.largestHeight = imageHeight;
     }
+    if (layout.imageCount <= throughImage) layout.pixelsThrough += (uint64_t)imageWidth * imageHeight;
     if (layout.imageCount++ == 0) {
       layout.left = Word(gif, p);
       layout.top = Word(gif, p + 2);
@@ -213,6 +214,10 @@ bool ReadGifImages(const Bytes& bytes, int count, const std::function<void(const
       for (int y = desc.Interlace ? starts[pass] : 0; ok && y < desc.Height; y += desc.Interlace ? steps[pass] : 1)
         ok = DGifGetLine(gif, image.pixels.data() + (size_t)y * desc.Width, desc.Width) == GIF_OK;
     if (!ok) break;
+    // giflib keeps a record of every image read (and a copy of its colour table): dropped after each
+    // one, so that the many frames before a late one take no memory.
+    GifFreeSavedImages(gif);
+    gif->ImageCount = 0;  // which that call leaves as it was
     onImage(screen, image);
     control = {DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
     done++;

@@ -34,9 +34,10 @@ struct GifLayout {
   bool startsWithClear = true;         // the first image's codes begin with a clear code
   uint64_t largestImage = 0;           // pixels of the largest image descriptor
   int largestWidth = 0, largestHeight = 0;
+  uint64_t pixelsThrough = 0;  // pixels of the image descriptors up to and with ReadGifLayout's throughImage
 };
 
-GifLayout ReadGifLayout(const Bytes& gif);
+GifLayout ReadGifLayout(const Bytes& gif, int throughImage = 0);
 
 // The GIF's screen and one of its images as giflib decodes them.
 struct GifScreen {

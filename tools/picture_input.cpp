@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <jerror.h>
 #include <jpeglib.h>
 #include <png.h>
 #include <sys/stat.h>
@@ -140,14 +141,20 @@ void JpegExit(j_common_ptr info) {
   longjmp(e->jump, 1);
 }
 
-void JpegQuiet(j_common_ptr, int) {}
+// A warning is a damaged file (premature end, corrupt data): libjpeg would go on and fill the rest
+// with grey, so it is refused like any other damage. Warnings about markers beside the pixels (an
+// unknown JFIF revision or colour transform code, a damaged ICC profile) leave the picture whole.
+void JpegWarning(j_common_ptr info, int level) {
+  const int code = info->err->msg_code;
+  if (level < 0 && code != JWRN_JFIF_MAJOR && code != JWRN_ADOBE_XFORM && code != JWRN_BOGUS_ICC) JpegExit(info);
+}
 
 bool DecodeJpeg(const Bytes& bytes, int maxWidth, int maxHeight, RgbaPicture& out, std::string& error) {
   jpeg_decompress_struct info;
   JpegError e;
   info.err = jpeg_std_error(&e.manager);
   e.manager.error_exit = JpegExit;
-  e.manager.emit_message = JpegQuiet;
+  e.manager.emit_message = JpegWarning;
   e.message[0] = 0;
   if (setjmp(e.jump)) {
     jpeg_destroy_decompress(&info);
@@ -191,8 +198,29 @@ bool DecodeJpeg(const Bytes& bytes, int maxWidth, int maxHeight, RgbaPicture& ou
 
 // --- GIF, through giflib: the frame composed over the ones before it, as a viewer shows it ---
 
+std::string Millions(uint64_t pixels) { return std::to_string((pixels + 999999) / 1000000) + " million"; }
+
+// The frames up to the one asked for, decoded and composed, are at most kMaxComposedPixels.
+bool CheckComposedPixels(uint64_t pixels, int frame, std::string& error) {
+  if (pixels <= kMaxComposedPixels) return true;
+  error = "needs " + Millions(pixels) + " pixels decoded to compose frame " + std::to_string(frame) +
+          ", more than the " + Millions(kMaxComposedPixels) + " this tool decodes for one picture";
+  return false;
+}
+
+// The part of an image that lies on the canvas.
+struct Clip {
+  int left, top, right, bottom;  // right and bottom past the last column and row
+};
+
+Clip ClipToCanvas(const GifImage& image, const RgbaPicture& canvas) {
+  const Clip c = {image.left, image.top, std::min(image.left + image.width, canvas.width),
+                  std::min(image.top + image.height, canvas.height)};
+  return c.left < c.right && c.top < c.bottom ? c : Clip{0, 0, 0, 0};  // wholly off the canvas: nothing
+}
+
 bool DecodeGif(const Bytes& bytes, int frame, RgbaPicture& out, std::string& error) {
-  const GifLayout layout = ReadGifLayout(bytes);
+  const GifLayout layout = ReadGifLayout(bytes, frame);
   if (layout.imageCount >= 1 && layout.largestImage > kMaxDecodedPixels) {
     CheckDeclaredSize(layout.largestWidth, layout.largestHeight, error);
     error = "holds an image that " + error;
@@ -205,47 +233,51 @@ bool DecodeGif(const Bytes& bytes, int frame, RgbaPicture& out, std::string& err
   }
   const uint64_t screenPixels = (uint64_t)layout.screenWidth * layout.screenHeight;
   const bool useScreen = screenPixels >= 1 && screenPixels <= kMaxDecodedPixels;
-  std::vector<uint8_t> previous;
+  // The picture composed is the screen, or the first image when the screen has no size: one of no
+  // size is refused before anything is decoded.
+  const int canvasWidth = useScreen ? layout.screenWidth : layout.width;
+  const int canvasHeight = useScreen ? layout.screenHeight : layout.height;
+  if (layout.imageCount >= 1 && !CheckDeclaredSize(canvasWidth, canvasHeight, error)) return false;
+  // Decoding each frame costs its own pixels, composing it at most as many; the canvas is cleared once.
+  if (!CheckComposedPixels(layout.pixelsThrough + (uint64_t)canvasWidth * canvasHeight, frame, error)) return false;
+  std::vector<uint8_t> saved;  // what a frame to be restored (disposal 3) covers, row by row
   bool started = false;
   std::string why;
   bool ok = ReadGifImages(
       bytes, frame + 1,
       [&](const GifScreen& screen, const GifImage& image) {
         if (!started) {
-          // A screen of no size, or one past the limit, is taken as large as the first image.
           out.width = useScreen ? screen.width : image.width;
           out.height = useScreen ? screen.height : image.height;
           out.rgba.assign((size_t)out.width * out.height * 4, 0);
           started = true;
         }
-        if (image.disposal == 3) previous = out.rgba;
+        const Clip c = ClipToCanvas(image, out);
+        const size_t rowBytes = (size_t)std::max(0, c.right - c.left) * 4;
+        auto row = [&](int y) { return &out.rgba[((size_t)y * out.width + c.left) * 4]; };
+        const bool restore = image.disposal == 3 && image.index != frame;
+        if (restore) {
+          saved.resize(rowBytes * std::max(0, c.bottom - c.top));
+          for (int y = c.top; y < c.bottom; y++) memcpy(&saved[rowBytes * (y - c.top)], row(y), rowBytes);
+        }
+        // An index past the table is black, as giflib's own viewers show it.
         const std::vector<uint8_t>& map = image.colours.empty() ? screen.colours : image.colours;
-        const int colours = (int)map.size() / 3;
-        for (int y = 0; y < image.height; y++) {
-          const int py = image.top + y;
-          if (py >= out.height) break;
-          for (int x = 0; x < image.width; x++) {
-            const int px = image.left + x;
-            if (px >= out.width) break;
-            const int index = image.pixels[(size_t)y * image.width + x];
-            if (index == image.transparentIndex) continue;
-            uint8_t* p = &out.rgba[((size_t)py * out.width + px) * 4];
-            // An index past the table is black, as giflib's own viewers show it.
-            if (index < colours)
-              memcpy(p, &map[3 * index], 3);
-            else
-              p[0] = p[1] = p[2] = 0;
-            p[3] = 255;
-          }
+        uint8_t colours[256][4] = {};
+        for (int i = 0; i < 256; i++) {
+          if (3 * i + 2 < (int)map.size()) memcpy(colours[i], &map[3 * i], 3);
+          colours[i][3] = 255;
+        }
+        for (int y = c.top; y < c.bottom; y++) {
+          const uint8_t* indices = &image.pixels[(size_t)(y - image.top) * image.width + (c.left - image.left)];
+          uint8_t* p = row(y);
+          for (int x = c.left; x < c.right; x++, p += 4, indices++)
+            if (*indices != image.transparentIndex) memcpy(p, colours[*indices], 4);
         }
         if (image.index == frame) return;
-        if (image.disposal == 2) {
-          for (int y = image.top; y < image.top + image.height && y < out.height; y++)
-            for (int x = image.left; x < image.left + image.width && x < out.width; x++)
-              memset(&out.rgba[((size_t)y * out.width + x) * 4], 0, 4);
-        } else if (image.disposal == 3 && !previous.empty()) {
-          out.rgba.swap(previous);
-        }
+        if (image.disposal == 2)
+          for (int y = c.top; y < c.bottom; y++) memset(row(y), 0, rowBytes);
+        else if (restore)
+          for (int y = c.top; y < c.bottom; y++) memcpy(row(y), &saved[rowBytes * (y - c.top)], rowBytes);
       },
       why);
   if (!ok) {
@@ -259,6 +291,107 @@ bool DecodeGif(const Bytes& bytes, int frame, RgbaPicture& out, std::string& err
 }
 
 // --- WebP, through libwebp: a still picture, or a frame of an animation through its demuxer ---
+
+// One colour over another as the WebP container defines it for frames that blend: straight alpha.
+void BlendOver(const uint8_t* src, uint8_t* dst) {
+  if (src[3] == 255 || dst[3] == 0) {
+    memcpy(dst, src, 4);
+    return;
+  }
+  if (src[3] == 0) return;
+  const int under = (dst[3] * (255 - src[3]) + 127) / 255, alpha = src[3] + under;
+  for (int c = 0; c < 3; c++) dst[c] = (uint8_t)((src[c] * src[3] + dst[c] * under + alpha / 2) / alpha);
+  dst[3] = (uint8_t)alpha;
+}
+
+// The frames of an animation composed here, each only over its own rectangle, rather than by
+// libwebp's animation decoder, which copies and clears its whole canvas for every frame.
+bool DecodeWebpAnimation(const Bytes& bytes, int frame, RgbaPicture& out, std::string& error) {
+  WebPData data = {bytes.data(), bytes.size()};
+  WebPDemuxer* demux = WebPDemux(&data);
+  if (!demux) {
+    error = "cannot be read as an animated WebP picture";
+    return false;
+  }
+  const int width = (int)WebPDemuxGetI(demux, WEBP_FF_CANVAS_WIDTH);
+  const int height = (int)WebPDemuxGetI(demux, WEBP_FF_CANVAS_HEIGHT);
+  const int count = (int)WebPDemuxGetI(demux, WEBP_FF_FRAME_COUNT);
+  bool ok = CheckDeclaredSize((uint64_t)width, (uint64_t)height, error);
+  if (ok && frame >= count) {
+    error = "holds " + std::to_string(count) + " frames: there is no frame " + std::to_string(frame) +
+            " (frames count from 0)";
+    ok = false;
+  }
+  // The work, counted before any of it is done: the canvas once, every frame up to the one asked
+  // for, and the canvas with the largest frame that needs a buffer of its own within the pixel limit.
+  WebPIterator it;
+  uint64_t composed = (uint64_t)width * height, largestBlended = 0;
+  for (int i = 0; ok && i <= frame; i++) {
+    if (!WebPDemuxGetFrame(demux, i + 1, &it)) {
+      error = "cannot be read as an animated WebP picture: frame " + std::to_string(i) + " is damaged";
+      ok = false;
+      break;
+    }
+    composed += (uint64_t)it.width * it.height;
+    if (it.blend_method == WEBP_MUX_BLEND && it.has_alpha)
+      largestBlended = std::max(largestBlended, (uint64_t)it.width * it.height);
+    WebPDemuxReleaseIterator(&it);
+  }
+  ok = ok && CheckComposedPixels(composed, frame, error);
+  if (ok && (uint64_t)width * height + largestBlended > kMaxDecodedPixels) {
+    error = "needs a canvas of " + SizeText(width, height) + " and a frame of " + Millions(largestBlended) +
+            " pixels, more than the " + Millions(kMaxDecodedPixels) + " this tool decodes";
+    ok = false;
+  }
+  if (ok) {
+    out.width = width;
+    out.height = height;
+    out.rgba.assign((size_t)width * height * 4, 0);
+    out.frames = count;
+  }
+  std::vector<uint8_t> pixels;
+  int disposeLeft = 0, disposeTop = 0, disposeRight = 0, disposeBottom = 0;  // to clear before the next
+  for (int i = 0; ok && i <= frame; i++) {
+    ok = WebPDemuxGetFrame(demux, i + 1, &it) != 0;
+    if (!ok) break;
+    for (int y = disposeTop; y < disposeBottom; y++)
+      memset(&out.rgba[((size_t)y * width + disposeLeft) * 4], 0, (size_t)(disposeRight - disposeLeft) * 4);
+    const int left = std::min(it.x_offset, width), top = std::min(it.y_offset, height);
+    const int right = std::min(it.x_offset + it.width, width), bottom = std::min(it.y_offset + it.height, height);
+    const bool inside = right - left == it.width && bottom - top == it.height;
+    const bool blend = it.blend_method == WEBP_MUX_BLEND && it.has_alpha;
+    if (inside && !blend) {
+      // Replacing its rectangle: decoded straight onto the canvas.
+      const size_t stride = (size_t)width * 4, at = ((size_t)top * width + left) * 4;
+      ok = WebPDecodeRGBAInto(it.fragment.bytes, it.fragment.size, &out.rgba[at], out.rgba.size() - at, (int)stride) !=
+           nullptr;
+    } else {
+      pixels.assign((size_t)it.width * it.height * 4, 0);
+      ok = WebPDecodeRGBAInto(it.fragment.bytes, it.fragment.size, pixels.data(), pixels.size(), it.width * 4) !=
+           nullptr;
+      for (int y = top; ok && y < bottom; y++)
+        for (int x = left; x < right; x++) {
+          const uint8_t* src = &pixels[((size_t)(y - it.y_offset) * it.width + (x - it.x_offset)) * 4];
+          uint8_t* dst = &out.rgba[((size_t)y * width + x) * 4];
+          if (blend)
+            BlendOver(src, dst);
+          else
+            memcpy(dst, src, 4);
+        }
+    }
+    const bool dispose = it.dispose_method == WEBP_MUX_DISPOSE_BACKGROUND;
+    disposeLeft = left, disposeTop = top, disposeRight = dispose ? right : left, disposeBottom = dispose ? bottom : top;
+    WebPDemuxReleaseIterator(&it);
+    if (!ok) error = "cannot be read as an animated WebP picture: frame " + std::to_string(i) + " is damaged";
+  }
+  WebPDemuxDelete(demux);
+  if (!ok) {
+    out.rgba.clear();
+    return false;
+  }
+  NoteAlpha(out);
+  return true;
+}
 
 bool DecodeWebp(const Bytes& bytes, int frame, RgbaPicture& out, std::string& error) {
   WebPBitstreamFeatures features;
@@ -283,39 +416,7 @@ bool DecodeWebp(const Bytes& bytes, int frame, RgbaPicture& out, std::string& er
     NoteAlpha(out);
     return true;
   }
-  WebPData data = {bytes.data(), bytes.size()};
-  WebPAnimDecoderOptions options;
-  WebPAnimDecoderOptionsInit(&options);
-  options.color_mode = MODE_RGBA;
-  WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
-  WebPAnimInfo info;
-  if (!decoder || !WebPAnimDecoderGetInfo(decoder, &info)) {
-    if (decoder) WebPAnimDecoderDelete(decoder);
-    error = "cannot be read as an animated WebP picture";
-    return false;
-  }
-  bool ok = CheckDeclaredSize(info.canvas_width, info.canvas_height, error);
-  if (ok && (uint32_t)frame >= info.frame_count) {
-    error = "holds " + std::to_string(info.frame_count) + " frames: there is no frame " + std::to_string(frame) +
-            " (frames count from 0)";
-    ok = false;
-  }
-  uint8_t* pixels = nullptr;
-  int timestamp = 0;
-  for (int i = 0; ok && i <= frame; i++)
-    if (!WebPAnimDecoderGetNext(decoder, &pixels, &timestamp)) {
-      error = "cannot be read as an animated WebP picture: frame " + std::to_string(i) + " is damaged";
-      ok = false;
-    }
-  if (ok) {
-    out.width = (int)info.canvas_width;
-    out.height = (int)info.canvas_height;
-    out.rgba.assign(pixels, pixels + (size_t)out.width * out.height * 4);
-    out.frames = (int)info.frame_count;
-    NoteAlpha(out);
-  }
-  WebPAnimDecoderDelete(decoder);
-  return ok;
+  return DecodeWebpAnimation(bytes, frame, out, error);
 }
 
 // --- BMP, through SDL's reader (the host layer links SDL already) ---

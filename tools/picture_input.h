@@ -17,6 +17,10 @@ constexpr uint64_t kMaxInputBytes = 64ull << 20;
 // The largest picture decoded, as its file declares it: a 48-megapixel photo fits, and decoding it
 // costs at most about 200 MB.
 constexpr uint64_t kMaxDecodedPixels = 50000000;
+// The most pixels decoded for one picture, all frames up to the one asked for together: the frames
+// of an animation are decoded one after the other to compose it, and this bounds that work to a
+// few seconds.
+constexpr uint64_t kMaxComposedPixels = 300000000;
 
 // Reads a regular file, or standard input for "-", of at most kMaxInputBytes. False with the reason,
 // a phrase that follows the file's name ("is a directory, not a file").

@@ -5,12 +5,16 @@
 #include <gif_lib.h>
 #include <png.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <new>
 
 #include "platform/host/testing.h"
 #include "platform/win32.h"
@@ -24,6 +28,12 @@ namespace {
 
 constexpr int kPlayerRate = 60;  // frames a second the player presents (it waits for each retrace)
 
+// The GIF's default size and rate keep it small enough to mail or post: at 320 x 240 and 15 frames a
+// second even a show whose every pixel changes in every frame takes about 10 MB for 10 seconds.
+// PNG frames are there to look at the player's own pixels, so they stay full size.
+constexpr double kDefaultGifScale = 0.5;
+constexpr int kDefaultRate = 15;
+
 const char kPreviewHelp[] =
     "Usage: quillbrook-show preview SHOW -o PREVIEW.gif [--seconds S | --frames N] [--scale F]\n"
     "                               [--rate R] [--seed N]\n"
@@ -31,11 +41,15 @@ const char kPreviewHelp[] =
     "Plays SHOW with the player's own code on a screen of its own, without opening a window, and\n"
     "writes the frames it presents: an animated GIF in the show's palette, or, for -o NAME.png,\n"
     "every frame as NAME-00001.png, NAME-00002.png, ...\n"
+    "The GIF is written frame by frame as the show plays. By default it is small enough to mail or\n"
+    "post: half the player's size at 15 frames a second, about 10 MB at most for 10 seconds;\n"
+    "--scale 1 --rate 60 gives every frame at full size.\n"
     "  --seconds S           how long a stretch of the show, up to 600 [10]\n"
     "  --frames N            or so many of the player's frames (60 a second)\n"
-    "  --scale F             the size against the player's 640 x 480 screen, 0.1 to 4 [1]\n"
+    "  --scale F             the size against the player's 640 x 480 screen, 0.1 to 4 [0.5 for\n"
+    "                        the GIF, 1 for PNG frames]\n"
     "  --rate R              frames a second in the GIF, 1 to 60: at 60 every frame is kept, but\n"
-    "                        browsers slow frames shorter than 2 hundredths down to 10 [50]\n"
+    "                        browsers slow frames shorter than 2 hundredths down to 10 [15]\n"
     "  --seed N              the clock reading that the sprites' random start comes from (the\n"
     "                        player reads the real clock) [the real clock]\n"
     "  -o, --output FILE     the file to write (a new or regular file)\n";
@@ -70,13 +84,53 @@ class ShowInMemory {
   std::string path_;
 };
 
-// The frames of the GIF: each one only the part of the screen that changed, the pixels it keeps
-// see-through, and a frame no different from the one before folded into that one's time.
+// The temporary file being written, removed as well when the preview is interrupted.
+char g_temporaryPath[PATH_MAX + 16];
+
+void RemoveTemporaryAndEnd(int signal) {
+  unlink(g_temporaryPath);
+  ::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+// The file being written: a temporary file beside the output, renamed onto it once whole, and
+// removed when anything goes wrong, so that nothing is left half done.
+class OutputFile {
+ public:
+  explicit OutputFile(const std::string& path) : path_(path), temporary_(path + ".tmp-XXXXXX") {
+    if (temporary_.size() >= sizeof g_temporaryPath) Refuse("cannot write " + path + ": its name is too long");
+    fd_ = mkstemp(&temporary_[0]);
+    if (fd_ < 0) Refuse("cannot write " + path + ": " + strerror(errno));
+    snprintf(g_temporaryPath, sizeof g_temporaryPath, "%s", temporary_.c_str());
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) signal(s, RemoveTemporaryAndEnd);
+  }
+  ~OutputFile() {
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) signal(s, SIG_DFL);
+    if (fd_ >= 0) close(fd_);
+    if (!done_) unlink(temporary_.c_str());
+  }
+  int fd() const { return fd_; }
+  void Commit() {
+    const bool ok = fchmod(fd_, 0644) == 0 && close(fd_) == 0;
+    fd_ = -1;
+    if (!ok || rename(temporary_.c_str(), path_.c_str()) != 0) Refuse("cannot write " + path_ + ": " + strerror(errno));
+    done_ = true;
+  }
+
+ private:
+  std::string path_, temporary_;
+  int fd_ = -1;
+  bool done_ = false;
+};
+
+// The frames of the GIF, written to the file as they come: each one only the part of the screen
+// that changed, the pixels it keeps see-through, and a frame no different from the one before
+// folded into that one's time.
 class GifWriter {
  public:
-  GifWriter(int width, int height, const PALETTEENTRY* palette) : width_(width), height_(height) {
+  GifWriter(int fd, int width, int height, const PALETTEENTRY* palette) : fd_(fd), width_(width), height_(height) {
     int error = 0;
-    gif_ = EGifOpen(&bytes_, Write, &error);
+    gif_ = EGifOpen(this, Write, &error);
     if (!gif_) Refuse("cannot start the GIF");
     EGifSetGifVersion(gif_, true);
     ColorMapObject* map = GifMakeMapObject(256, nullptr);
@@ -88,7 +142,7 @@ class GifWriter {
     ok = ok && EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
          EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") == GIF_OK && EGifPutExtensionBlock(gif_, 3, loop) == GIF_OK &&
          EGifPutExtensionTrailer(gif_) == GIF_OK;
-    if (!ok) Refuse("cannot write the GIF's header");
+    if (!ok) Failed("cannot write the GIF's header");
   }
   ~GifWriter() {
     if (gif_) EGifCloseFile(gif_, nullptr);
@@ -104,22 +158,36 @@ class GifWriter {
     pendingDelay_ = delay;
   }
 
-  Bytes Finish() {
+  // Writes the last frame and the trailer; the size of the whole GIF.
+  uint64_t Finish() {
     if (!pending_.empty()) Emit();
     int error = 0;
     const bool ok = EGifCloseFile(gif_, &error) == GIF_OK;
     gif_ = nullptr;
-    if (!ok) Refuse("cannot finish the GIF");
-    return bytes_;
+    if (!ok) Failed("cannot finish the GIF");
+    return written_;
   }
 
   int frames() const { return frames_; }
 
  private:
   static int Write(GifFileType* gif, const GifByteType* data, int length) {
-    auto* out = static_cast<Bytes*>(gif->UserData);
-    out->insert(out->end(), data, data + length);
+    auto* self = static_cast<GifWriter*>(gif->UserData);
+    for (int done = 0; done < length;) {
+      const ssize_t n = write(self->fd_, data + done, (size_t)(length - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        self->writeError_ = n < 0 ? errno : ENOSPC;
+        return done;
+      }
+      done += (int)n;
+    }
+    self->written_ += (uint64_t)length;
     return length;
+  }
+
+  [[noreturn]] void Failed(const std::string& what) {
+    Refuse(writeError_ ? what + ": " + strerror(writeError_) : what);
   }
 
   void Emit() {
@@ -157,13 +225,15 @@ class GifWriter {
     bool ok = EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_OK &&
               EGifPutImageDesc(gif_, left, top, w, h, false, nullptr) == GIF_OK;
     for (int y = 0; ok && y < h; y++) ok = EGifPutLine(gif_, &rows[(size_t)y * w], w) == GIF_OK;
-    if (!ok) Refuse("cannot write a frame of the GIF");
+    if (!ok) Failed("cannot write a frame of the GIF");
     shown_ = pending_;
     frames_++;
   }
 
+  int fd_;
   int width_, height_;
-  Bytes bytes_;
+  uint64_t written_ = 0;
+  int writeError_ = 0;
   GifFileType* gif_ = nullptr;
   std::vector<uint8_t> shown_, pending_;
   int pendingDelay_ = 0;
@@ -200,9 +270,14 @@ Bytes EncodePng(const std::vector<uint8_t>& frame, int width, int height, const 
 double Decimal(const Options& o, const std::string& name, double fallback, double low, double high) {
   if (!o.Has(name)) return fallback;
   const std::string text = o.Get(name);
-  char* end = nullptr;
-  const double value = strtod(text.c_str(), &end);
-  if (text.empty() || *end || !(value >= low && value <= high)) {
+  // Plain decimal only: strtod would also take hexadecimal ("0x10" is 16), exponents and spaces.
+  const size_t point = text.find('.');
+  const std::string whole = text.substr(0, point), fraction = point == std::string::npos ? "" : text.substr(point + 1);
+  const bool plain = text.size() <= 12 && whole.find_first_not_of("0123456789") == std::string::npos &&
+                     fraction.find_first_not_of("0123456789") == std::string::npos &&
+                     !(whole.empty() && fraction.empty());
+  const double value = plain ? strtod(text.c_str(), nullptr) : -1;
+  if (!plain || !(value >= low && value <= high)) {
     char range[64];
     snprintf(range, sizeof range, " must be a number from %g to %g, not ", low, high);
     Refuse(name + range + Quote(text));
@@ -246,6 +321,16 @@ class Progress {
   int last_ = -1;
 };
 
+// The PNG files written so far, removed unless all of them are kept: nothing is left half done.
+struct PngFrames {
+  const std::string& output;
+  int count = 0;
+  bool kept = false;
+  ~PngFrames() {
+    for (int i = 1; i <= count && !kept; i++) unlink(FrameName(output, i).c_str());
+  }
+};
+
 int Preview(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::vector<std::string> all = {"preview"};
   all.insert(all.end(), args.begin(), args.end());
@@ -264,14 +349,16 @@ int Preview(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   if (o.Has("--seconds") && o.Has("--frames")) Refuse("--seconds and --frames cannot go together");
   const int frames = o.Has("--frames") ? Number(o, "--frames", 0, 1, 600 * kPlayerRate)
                                        : (int)std::lround(Decimal(o, "--seconds", 10, 0.1, 600) * kPlayerRate);
-  const double scale = Decimal(o, "--scale", 1, 0.1, 4);
-  const int rate = Number(o, "--rate", 50, 1, kPlayerRate);
+  const double scale = Decimal(o, "--scale", png ? 1 : kDefaultGifScale, 0.1, 4);
+  const int rate = Number(o, "--rate", kDefaultRate, 1, kPlayerRate);
   const long long seed = o.Has("--seed") ? Number(o, "--seed", 0, 0, 999999999) : (long long)time(nullptr);
 
   const Bytes file = ReadInput(showPath, "show");
   const BlockSearch search = RequireShowBlock(file, showPath);
-  if (!png) OutputTarget(output);
+  const std::string target = png ? output : OutputTarget(output);
   if (SameFile(output, showPath)) Refuse("the output " + output + " would replace the show");
+  std::unique_ptr<OutputFile> gifFile(png ? nullptr : new OutputFile(target));
+  PngFrames pngFrames{output};
 
   // The player's run mode, on the headless screen, until the frame limit asks the window to close.
   ShowInMemory show(file, search.offset);
@@ -285,7 +372,7 @@ int Preview(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   const int height = std::max(1, (int)std::lround(kScreenHeight * scale));
   std::unique_ptr<GifWriter> gif;
   std::vector<uint8_t> scaled((size_t)width * height);
-  int presented = 0, kept = 0, pngFiles = 0;
+  int presented = 0, kept = 0;
   Progress progress(frames, err);
   std::string failure;
   host::testing::SetPresentObserver([&](int) {
@@ -298,19 +385,24 @@ int Preview(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             frame.indices[(size_t)(y * frame.height / height) * frame.width + x * frame.width / width];
     try {
       if (png) {
-        WriteOutput(FrameName(output, ++pngFiles), EncodePng(scaled, width, height, frame.palette), 0644);
+        WriteOutput(FrameName(output, pngFrames.count + 1), EncodePng(scaled, width, height, frame.palette), 0644);
+        pngFrames.count++;
       } else {
         // GIF frame k stands at k / rate seconds and shows the player's frame of that moment; its
         // delay runs to the next one, in whole hundredths that add up to the real time.
-        if (!gif) gif.reset(new GifWriter(width, height, frame.palette));
+        if (!gif) gif.reset(new GifWriter(gifFile->fd(), width, height, frame.palette));
+        // The last one's delay ends with the stretch.
+        const long long end = Hundredths(frames, kPlayerRate);
         while ((long long)kept * kPlayerRate / rate == presented) {
-          const int delay = (int)(Hundredths(kept + 1, rate) - Hundredths(kept, rate));
+          const int delay = (int)(std::min(Hundredths(kept + 1, rate), end) - Hundredths(kept, rate));
           gif->Add(scaled, delay);
           kept++;
         }
       }
     } catch (const Refusal& refusal) {
       failure = refusal.message;
+    } catch (const std::bad_alloc&) {
+      failure = kOutOfMemory;
     }
     presented++;
     progress.Update(presented);
@@ -322,23 +414,21 @@ int Preview(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   for (const auto& box : host::testing::MessageBoxCalls())
     if (refusal.empty()) refusal = "the player stopped the show with the message \"" + box.text + box.caption + "\"";
   if (refusal.empty() && presented == 0) refusal = "the player presented no frame of the show";
-  if (!refusal.empty()) {
-    for (int i = 1; i <= pngFiles; i++) unlink(FrameName(output, i).c_str());  // nothing is left half done
-    Refuse(refusal);
-  }
+  if (!refusal.empty()) Refuse(refusal);
 
   if (png) {
-    out << WithoutPng(output) << "-00001.png to " << FrameName(output, pngFiles) << ": " << pngFiles
+    pngFrames.kept = true;
+    out << WithoutPng(output) << "-00001.png to " << FrameName(output, pngFrames.count) << ": " << pngFrames.count
         << " frames of the show, " << width << " x " << height << ", seed " << seed << "\n";
     return 0;
   }
-  const Bytes bytes = gif->Finish();
-  WriteOutput(output, bytes, 0644);
+  const uint64_t size = gif->Finish();
+  gifFile->Commit();
   char seconds[32];
   snprintf(seconds, sizeof seconds, "%.2f", (double)presented / kPlayerRate);
-  out << output << ": " << bytes.size() << " bytes, " << width << " x " << height << ", " << seconds << " s ("
-      << presented << " frames of the player, " << kept << " at " << rate << " a second, " << gif->frames()
-      << " in the GIF), seed " << seed << "\n";
+  out << output << ": " << size << " bytes, " << width << " x " << height << ", " << seconds << " s (" << presented
+      << " frames of the player, " << kept << " at " << rate << " a second, " << gif->frames() << " in the GIF), seed "
+      << seed << "\n";
   return 0;
 }
 
@@ -349,6 +439,9 @@ int RunPreview(const std::vector<std::string>& args, std::ostream& out, std::ost
     return Preview(args, out, err);
   } catch (const Refusal& refusal) {
     err << "quillbrook-show: " << refusal.message << "\n";
+    return 1;
+  } catch (const std::bad_alloc&) {
+    err << "quillbrook-show: " << kOutOfMemory << "\n";
     return 1;
   }
 }

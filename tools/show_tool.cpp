@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <map>
+#include <new>
 #include <sstream>
 
 #include "tools/gif_check.h"
@@ -701,6 +702,9 @@ int RunShowTool(const std::vector<std::string>& args, std::ostream& out, std::os
            " (the commands are pack, info, import, preview, install and uninstall; see quillbrook-show --help)");
   } catch (const Refusal& refusal) {
     err << "quillbrook-show: " << refusal.message << "\n";
+    return 1;
+  } catch (const std::bad_alloc&) {
+    err << "quillbrook-show: " << kOutOfMemory << "\n";
     return 1;
   }
 }

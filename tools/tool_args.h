@@ -17,6 +17,8 @@ struct Refusal {
   std::string message;
 };
 [[noreturn]] void Refuse(const std::string& message);
+// An allocation that fails (std::bad_alloc) is refused with this, like any other refusal.
+constexpr char kOutOfMemory[] = "out of memory: the work needs more memory than this process may have";
 
 std::string Quote(const std::string& text);
 std::string Lower(std::string text);

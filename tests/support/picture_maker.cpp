@@ -88,7 +88,7 @@ std::vector<uint8_t> EncodePng(const RgbaImage& image) {
   return out;
 }
 
-std::vector<uint8_t> EncodeJpeg(const RgbaImage& image, int quality) {
+std::vector<uint8_t> EncodeJpeg(const RgbaImage& image, int quality, bool progressive) {
   jpeg_compress_struct info;
   jpeg_error_mgr error;
   info.err = jpeg_std_error(&error);
@@ -102,6 +102,7 @@ std::vector<uint8_t> EncodeJpeg(const RgbaImage& image, int quality) {
   info.in_color_space = JCS_EXT_RGBA;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, quality, TRUE);
+  if (progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
     JSAMPROW row = const_cast<uint8_t*>(image.At(0, (int)info.next_scanline));
@@ -171,6 +172,68 @@ std::vector<uint8_t> EncodeAnimatedGif(const std::vector<RgbaImage>& frames) {
   GifFreeMapObject(map);
   if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
   return ok ? out : std::vector<uint8_t>();
+}
+
+std::vector<uint8_t> EncodeGifFrames(int width, int height, const uint8_t (&palette)[768],
+                                     const std::vector<GifFrame>& frames) {
+  std::vector<uint8_t> out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, GifWrite, &error);
+  ColorMapObject* map = GifMakeMapObject(256, nullptr);
+  for (int i = 0; i < 256; i++) map->Colors[i] = {palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]};
+  EGifSetGifVersion(gif, true);
+  bool ok = EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;
+  for (const GifFrame& f : frames) {
+    const GifByteType control[4] = {(GifByteType)(f.disposal << 2 | (f.transparent >= 0 ? 1 : 0)), 10, 0,
+                                    (GifByteType)(f.transparent >= 0 ? f.transparent : 0)};
+    ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_OK &&
+         EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, false, nullptr) == GIF_OK;
+    for (int y = 0; ok && y < f.height; y++)
+      ok = EGifPutLine(gif, const_cast<GifPixelType*>(&f.pixels[(size_t)y * f.width]), f.width) == GIF_OK;
+  }
+  GifFreeMapObject(map);
+  if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
+  return ok ? out : std::vector<uint8_t>();
+}
+
+namespace {
+void Put24Le(std::vector<uint8_t>& out, uint32_t v) {
+  const uint8_t b[3] = {(uint8_t)v, (uint8_t)(v >> 8), (uint8_t)(v >> 16)};
+  Append(out, b, 3);
+}
+
+void RiffChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+  Append(out, type, 4);
+  Put32Le(out, (uint32_t)data.size());
+  Append(out, data.data(), data.size());
+  if (data.size() % 2) out.push_back(0);
+}
+}  // namespace
+
+std::vector<uint8_t> EncodeAnimatedWebp(int width, int height, const std::vector<WebpFrame>& frames) {
+  std::vector<uint8_t> header = {0x02 | 0x10, 0, 0, 0};  // animation, alpha
+  Put24Le(header, (uint32_t)width - 1);
+  Put24Le(header, (uint32_t)height - 1);
+  std::vector<uint8_t> body = {'W', 'E', 'B', 'P'};
+  RiffChunk(body, "VP8X", header);
+  RiffChunk(body, "ANIM", {0, 0, 0, 0, 0, 0});  // transparent background, played for ever
+  for (const WebpFrame& f : frames) {
+    std::vector<uint8_t> frame;
+    Put24Le(frame, (uint32_t)f.left / 2);
+    Put24Le(frame, (uint32_t)f.top / 2);
+    Put24Le(frame, (uint32_t)f.image.width - 1);
+    Put24Le(frame, (uint32_t)f.image.height - 1);
+    Put24Le(frame, 100);
+    frame.push_back((uint8_t)((f.blend ? 0 : 2) | (f.dispose ? 1 : 0)));
+    // The still picture's own chunk (VP8L) after its RIFF header.
+    const std::vector<uint8_t> still = EncodeWebpLossless(f.image);
+    frame.insert(frame.end(), still.begin() + 12, still.end());
+    RiffChunk(body, "ANMF", frame);
+  }
+  std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
+  Put32Le(out, (uint32_t)body.size());
+  Append(out, body.data(), body.size());
+  return out;
 }
 
 std::vector<uint8_t> PngDeclaring(uint32_t width, uint32_t height) {

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,7 +66,8 @@ pid_t StartProcess(const std::vector<std::string>& argv, const std::vector<std::
 }
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
-                         double timeoutSeconds, const std::string& workingDirectory) {
+                         double timeoutSeconds, const std::string& workingDirectory, const std::string& inputPath,
+                         uint64_t addressSpaceBytes) {
   ProcessResult result;
   std::vector<std::string> env = MergedEnvironment(extraEnv);
 
@@ -75,9 +77,11 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector
   if (pid == 0) {
     dup2(outPipe[1], 1);
     dup2(errPipe[1], 2);
-    int devnull = open("/dev/null", O_RDONLY);
-    dup2(devnull, 0);
+    const int in = open(inputPath.empty() ? "/dev/null" : inputPath.c_str(), O_RDONLY);
+    if (in < 0 || dup2(in, 0) < 0) _exit(126);
     if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0) _exit(126);
+    const rlimit limit = {addressSpaceBytes, addressSpaceBytes};
+    if (addressSpaceBytes && setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
     ExecChild(argv, env);
   }
   close(outPipe[1]);

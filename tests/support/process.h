@@ -7,6 +7,8 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -20,8 +22,12 @@ struct ProcessResult {
 };
 
 // argv[0] is the program's path. extraEnv entries are "NAME=value" (a bare "NAME" removes it).
+// inputPath (or /dev/null) is its standard input; addressSpaceBytes, when not 0, is the limit of its
+// address space (RLIMIT_AS), set in the child before it becomes the program, so that the program
+// itself is the process owned, waited for and killed at the deadline.
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {},
-                         double timeoutSeconds = 20, const std::string& workingDirectory = "");
+                         double timeoutSeconds = 20, const std::string& workingDirectory = "",
+                         const std::string& inputPath = "", uint64_t addressSpaceBytes = 0);
 
 // This process's environment with changes: "NAME=value" sets, a bare "NAME" removes.
 std::vector<std::string> MergedEnvironment(const std::vector<std::string>& changes);

@@ -17,6 +17,8 @@ LONG g_presentedPitch = 0;
 bool g_frameLaidOut = true;  // g_frame.indices holds the last frame's rows
 bool g_cursorVisible = true;
 int g_refreshRate = testing::kHeadlessRefresh;
+bool g_flipWaits = false;
+FlipPace g_flipPace;
 std::deque<testing::DialogInput> g_dialogInput;
 const int kDesktopWidth = 800, kDesktopHeight = 600;
 
@@ -30,10 +32,10 @@ class HeadlessScreen final : public Screen {
   void CloseWindow() override {}
   bool SetMode(int, int) override { return true; }
   void RestoreMode() override {}
-  // No pacing: a headless run goes as fast as it can. The copy reuses its buffer, so a frame allocates nothing.
-  // The frame is kept as presented, its rows a pitch apart, in one long copy, which is far faster than a
-  // row at a time; LastFrame lays its rows side by side when it is asked for.
-  void Present(const BYTE* pixels, LONG pitch, int width, int height, const PALETTEENTRY* palette, bool) override {
+  // No pacing unless a test asks for a flip that waits: a headless run goes as fast as it can. The copy reuses its
+  // buffer, so a frame allocates nothing. The frame is kept as presented, its rows a pitch apart, in one long copy,
+  // which is far faster than a row at a time; LastFrame lays its rows side by side when it is asked for.
+  void Present(const BYTE* pixels, LONG pitch, int width, int height, const PALETTEENTRY* palette, bool wait) override {
     g_frame.width = width;
     g_frame.height = height;
     g_presentedPitch = pitch;
@@ -42,6 +44,8 @@ class HeadlessScreen final : public Screen {
     if (bytes) memcpy(g_presented.data(), pixels, bytes);
     memcpy(g_frame.palette, palette, sizeof g_frame.palette);
     g_frameLaidOut = false;
+    if (wait && g_flipWaits && g_refreshRate > 0)
+      SleepUntilNanoseconds(FlipReturn(&g_flipPace, ClockNanoseconds(), 1000000000 / g_refreshRate, false));
   }
   int RefreshRate() override { return g_refreshRate; }
   void SetCursorVisible(bool visible) override { g_cursorVisible = visible; }
@@ -90,4 +94,8 @@ const Frame& LastFrame() {
 }
 bool CursorVisible() { return g_cursorVisible; }
 void SetRefreshRate(int hz) { g_refreshRate = hz; }
+void SetFlipWaits(bool waits) {
+  g_flipWaits = waits;
+  g_flipPace = FlipPace();
+}
 }  // namespace host::testing

@@ -52,7 +52,8 @@ TEST(HostPicture, DrawWritesEveryPixelOnceWithTheNearestFramePixel) {
   Frame frame(640, 480);
   uint32_t colours[256];
   for (int i = 0; i < 256; i++) colours[i] = Colour(i);
-  const int sizes[][2] = {{640, 480}, {1920, 1080}, {150, 100}, {800, 1000}, {333, 251}, {1280, 960}};
+  const int sizes[][2] = {{640, 480},  {1920, 1080}, {150, 100}, {800, 1000},  {333, 251},
+                          {1280, 960}, {641, 481},   {600, 450}, {3840, 2160}, {1021, 700}};
   host::PictureScaler scaler;
   for (const auto& size : sizes) {
     int w = size[0], h = size[1];
@@ -114,6 +115,49 @@ TEST(HostPicture, APointOfTheWindowIsThePixelOfTheModeItShowsHeldInsideIt) {
     EXPECT_EQ(x, c.frameX) << c.x << "," << c.y;
     EXPECT_EQ(y, c.frameY) << c.x << "," << c.y;
   }
+}
+
+// The bars are written once for a destination and kept: a later frame into the same one leaves them
+// alone, while RepaintBars, another size or another pitch of the same memory gets them written again.
+TEST(HostPicture, TheBarsAreWrittenForANewDestinationOrWhenAskedAndKeptOtherwise) {
+  Frame frame(640, 480);
+  uint32_t colours[256];
+  for (int i = 0; i < 256; i++) colours[i] = Colour(i);
+  const int w = 1920, h = 1080;
+  std::vector<uint32_t> dest((size_t)w * h, kUnwritten);
+  host::PictureScaler scaler;
+  auto draw = [&](int width, int height) {
+    return scaler.Draw(frame.pixels.data(), frame.pitch, frame.width, frame.height, 0, 0, frame.width, frame.height,
+                       colours, dest.data(), width * 4, width, height);
+  };
+  // The bars of a width x height destination at p: how many of their pixels are black.
+  auto blackBars = [&](const Placement& p, int width, int height) {
+    int black = 0, bars = 0;
+    for (int y = 0; y < height; y++)
+      for (int x = 0; x < width; x++)
+        if (x < p.x || x >= p.x + p.width || y < p.y || y >= p.y + p.height) {
+          bars++;
+          black += dest[(size_t)y * width + x] == 0;
+        }
+    return std::make_pair(black, bars);
+  };
+  Placement p = draw(w, h);
+  auto [black, bars] = blackBars(p, w, h);
+  ASSERT_GT(bars, 0);
+  EXPECT_EQ(black, bars);
+  std::fill(dest.begin(), dest.end(), kUnwritten);
+  draw(w, h);
+  EXPECT_EQ(blackBars(p, w, h).first, 0) << "the bars were written again";
+  EXPECT_NE(dest[(size_t)(h / 2) * w + w / 2], kUnwritten) << "the picture was not drawn";
+  scaler.RepaintBars();
+  draw(w, h);
+  EXPECT_EQ(blackBars(p, w, h).first, bars) << "RepaintBars";
+  // The same memory as a destination of another shape: its own bars, all of them.
+  std::fill(dest.begin(), dest.end(), kUnwritten);
+  Placement q = draw(1000, 1080);
+  auto [qBlack, qBars] = blackBars(q, 1000, 1080);
+  ASSERT_GT(qBars, 0);
+  EXPECT_EQ(qBlack, qBars) << "another shape";
 }
 
 }  // namespace

@@ -245,8 +245,10 @@ class SdlScreen final : public Screen {
             in.kind = InputEvent::FocusLost;
             sink(in);
           } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            // The bars, drawn once and kept, reach the window again with the whole of it.
             dirty_ = true;
             wholeUpdate_ = true;
+            scaler_.RepaintBars();
           }
           break;
         default:
@@ -484,6 +486,7 @@ class SdlScreen final : public Screen {
       surfaceWidth_ = surface->w;
       surfaceHeight_ = surface->h;
       wholeUpdate_ = true;
+      scaler_.RepaintBars();
       if (shadow_) SDL_FreeSurface(shadow_);
       shadow_ = nullptr;
       // A framebuffer of another depth than 32 bits is reached through a 32-bit copy.

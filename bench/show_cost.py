@@ -67,6 +67,15 @@ class Xvfb:
             self.process.wait()
 
 
+def screen_environment(server):
+    """This environment on the server's display, without the settings that would choose another screen."""
+    env = dict(os.environ, DISPLAY=server.display)
+    for name in ("QB_HOST_SCREEN", "QB_HOST_FRAMES", "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER",
+                 "SDL_FRAMEBUFFER_ACCELERATION"):
+        env.pop(name, None)
+    return env
+
+
 def status_field(pid, name):
     try:
         with open("/proc/%d/status" % pid) as f:
@@ -138,10 +147,7 @@ def main():
         width, height = (int(v) for v in size.split("x"))
         server = Xvfb(width, height)
         try:
-            base = dict(os.environ, DISPLAY=server.display)
-            for name in ("QB_HOST_SCREEN", "QB_HOST_FRAMES", "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER",
-                         "SDL_FRAMEBUFFER_ACCELERATION"):
-                base.pop(name, None)
+            base = screen_environment(server)
             results = {name: [] for name, _, _ in counted}
             hack = []
             for _ in range(args.rounds):
@@ -169,4 +175,5 @@ def main():
             server.stop()
 
 
-main()
+if __name__ == "__main__":
+    main()

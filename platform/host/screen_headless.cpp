@@ -2,6 +2,8 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -12,7 +14,10 @@ namespace host {
 namespace {
 
 testing::Frame g_frame;
-std::vector<BYTE> g_presented;  // the last frame's rows as presented, g_presentedPitch apart
+// The last frame's rows as presented, g_presentedPitch apart; the buffer only grows, and is not
+// cleared first, as every frame is copied in whole.
+std::unique_ptr<BYTE[]> g_presented;
+size_t g_presentedRoom = 0;
 LONG g_presentedPitch = 0;
 bool g_frameLaidOut = true;  // g_frame.indices holds the last frame's rows
 bool g_cursorVisible = true;
@@ -40,8 +45,12 @@ class HeadlessScreen final : public Screen {
     g_frame.height = height;
     g_presentedPitch = pitch;
     size_t bytes = height > 0 ? (size_t)pitch * (size_t)(height - 1) + (size_t)width : 0;
-    g_presented.resize(bytes);
-    if (bytes) memcpy(g_presented.data(), pixels, bytes);
+    if (bytes > g_presentedRoom) {
+      g_presented.reset(new (std::nothrow) BYTE[bytes]);
+      g_presentedRoom = g_presented ? bytes : 0;
+    }
+    if (bytes > g_presentedRoom) g_frame.width = g_frame.height = 0;  // no room: an empty frame
+    if (bytes && g_presented) memcpy(g_presented.get(), pixels, bytes);
     memcpy(g_frame.palette, palette, sizeof g_frame.palette);
     g_frameLaidOut = false;
     if (wait && g_flipWaits && g_refreshRate > 0)
@@ -87,7 +96,7 @@ const Frame& LastFrame() {
     size_t width = (size_t)g_frame.width;
     g_frame.indices.resize(width * (size_t)g_frame.height);
     for (int y = 0; y < g_frame.height; y++)
-      memcpy(&g_frame.indices[(size_t)y * width], &g_presented[(size_t)y * (size_t)g_presentedPitch], width);
+      memcpy(&g_frame.indices[(size_t)y * width], g_presented.get() + (size_t)y * (size_t)g_presentedPitch, width);
     g_frameLaidOut = true;
   }
   return g_frame;

@@ -5,10 +5,11 @@ Candidates, each on a 24-bit Xvfb of its own, one after another in every round (
 the player (the demo show) drawing on the root window (-root, as a display mode) and full screen
 (/s) at 1920 x 1080, and full screen at 640 x 480; the same from a second build (--before), when
 given; and the minimal MIT-SHM client (bench/peers/peer_shm.cpp: the best loop, the picture's
-rectangle put and waited for, a sleep to each due time). Each runs once for one frame and once for
-N; the difference gives N - 1 frames without the start-up: frames a second, the program's own CPU
-(% of one core) and the X server's over the same time. Medians over the rounds; the load average
-before and after.
+rectangle put and waited for, a sleep to each due time). Each runs for 3 s to settle and is then
+sampled over --seconds: its own CPU (% of one core) and the X server's, and its frames a second,
+counted as the XShmPutImage calls it makes (each frame puts one image: SDL's framebuffer and the peer
+alike) through a uprobe on libXext (perf, as root; without it the rate is not given). Medians over
+the rounds; the load average before and after.
 
     bench/present_cost.py [--build build/host] [--before build/base] [--seconds 20] [--rounds 3]
 
@@ -17,6 +18,7 @@ Not a test: the machine's load moves the figures, which is why each stands besid
 """
 import argparse
 import os
+import signal
 import statistics
 import subprocess
 import sys
@@ -25,35 +27,54 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from show_cost import Xvfb, cpu_seconds, screen_environment  # noqa: E402
 
-
-def run(argv, env, server):
-    """Runs to its end: wall seconds, own CPU seconds, the X server's CPU seconds."""
-    served = cpu_seconds(server.process.pid)
-    start = time.monotonic()
-    process = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(process.pid, 0)
-    wall = time.monotonic() - start
-    if status != 0:
-        print("  %s ended with status %d" % (argv[0], status), file=sys.stderr)
-    return wall, usage.ru_utime + usage.ru_stime, cpu_seconds(server.process.pid) - served
+LIBXEXT = "/usr/lib/x86_64-linux-gnu/libXext.so.6"
+PROBE = "probe_libXext:XShmPutImage"
 
 
-def measure(argv, player, size, frames):
-    """Frames a second, own CPU %, X server CPU % over frames - 1 frames after the first."""
-    width, height = size
-    server = Xvfb(width, height)
+def add_probe():
+    """The uprobe that counts presents; false when perf cannot place it."""
+    if os.geteuid() != 0 or not os.path.exists(LIBXEXT):
+        return False
+    subprocess.run(["perf", "probe", "-q", "-d", PROBE], stderr=subprocess.DEVNULL, check=False)
+    return subprocess.run(["perf", "probe", "-q", "-x", LIBXEXT, "--add", "XShmPutImage"],
+                          stderr=subprocess.DEVNULL, check=False).returncode == 0
+
+
+def remove_probe():
+    subprocess.run(["perf", "probe", "-q", "-d", PROBE], stderr=subprocess.DEVNULL, check=False)
+
+
+def measure(argv, env_settings, size, seconds, probe):
+    """Frames a second (None without the probe), own CPU %, X server CPU % over seconds."""
+    server = Xvfb(*size)
+    process = None
     try:
-        env = screen_environment(server)
-        figures = []
-        for n in (1, frames):
-            if player:
-                figures.append(run(argv, dict(env, QB_HOST_FRAMES=str(n)), server))
-            else:
-                figures.append(run(argv + [str(n)], env, server))
-        (w1, c1, s1), (wn, cn, sn) = figures
-        seconds = wn - w1
-        return (frames - 1) / seconds, 100 * (cn - c1) / seconds, 100 * (sn - s1) / seconds
+        env = dict(screen_environment(server), **env_settings)
+        process = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(3)
+        t0, c0, s0 = time.monotonic(), cpu_seconds(process.pid), cpu_seconds(server.process.pid)
+        rate = None
+        if probe:
+            counted = subprocess.run(["perf", "stat", "-x", ",", "-e", PROBE, "-p", str(process.pid), "--",
+                                      "sleep", str(seconds)], capture_output=True, text=True, check=False)
+            t1 = time.monotonic()
+            # Counted from perf's attaching, before its sleep starts, to the sleep's end.
+            for line in counted.stderr.splitlines():
+                if PROBE in line and line.split(",")[0].isdigit():
+                    rate = int(line.split(",")[0]) / seconds
+        else:
+            time.sleep(seconds)
+            t1 = time.monotonic()
+        c1, s1 = cpu_seconds(process.pid), cpu_seconds(server.process.pid)
+        return rate, 100 * (c1 - c0) / (t1 - t0), 100 * (s1 - s0) / (t1 - t0)
     finally:
+        if process:
+            process.send_signal(signal.SIGTERM)
+            try:
+                process.wait(10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
         server.stop()
 
 
@@ -65,7 +86,7 @@ def main():
     parser.add_argument("--seconds", type=float, default=20)
     parser.add_argument("--rounds", type=int, default=3)
     args = parser.parse_args()
-    frames = int(60 * args.seconds)
+    frames = str(int(60 * (args.seconds + 10)))  # more than the sampling sees
     hd, vga = (1920, 1080), (640, 480)
     builds = [("", os.path.abspath(args.build))]
     if args.before:
@@ -73,23 +94,32 @@ def main():
     candidates = []
     for label, build in builds:
         show = os.path.join(build, "demo-show")
-        candidates += [(label + "player -root", [show, "-root"], True, hd),
-                       (label + "player /s", [show, "/s"], True, hd),
-                       (label + "player /s", [show, "/s"], True, vga)]
+        candidates += [(label + "player -root", [show, "-root"], {"QB_HOST_FRAMES": frames}, hd),
+                       (label + "player /s", [show, "/s"], {"QB_HOST_FRAMES": frames}, hd),
+                       (label + "player /s", [show, "/s"], {"QB_HOST_FRAMES": frames}, vga)]
     peer = os.path.join(os.path.abspath(args.build), "bench", "qb_peer_shm")
-    candidates.append(("peer: best loop, MIT-SHM", [peer], False, hd))
+    candidates.append(("peer: best loop, MIT-SHM", [peer, frames], {}, hd))
+    probe = add_probe()
+    if not probe:
+        print("no uprobe on XShmPutImage (perf, as root): frames a second not counted")
     print("load average before: %.2f %.2f %.2f" % os.getloadavg())
     results = {i: [] for i in range(len(candidates))}
-    for _ in range(args.rounds):
-        for i, (_, argv, player, size) in enumerate(candidates):
-            results[i].append(measure(argv, player, size, frames))
+    try:
+        for _ in range(args.rounds):
+            for i, (_, argv, settings, size) in enumerate(candidates):
+                results[i].append(measure(argv, settings, size, args.seconds, probe))
+    finally:
+        if probe:
+            remove_probe()
     print("load average after:  %.2f %.2f %.2f" % os.getloadavg())
     print("%-30s %10s %9s %9s %11s" % ("", "size", "frames/s", "own CPU %", "X server %"))
     for i, (name, _, _, size) in enumerate(candidates):
         rows = results[i]
-        print("%-30s %10s %9.2f %9.2f %11.2f   (own CPU: %s)" % (
-            name, "%dx%d" % size, statistics.median(r[0] for r in rows), statistics.median(r[1] for r in rows),
-            statistics.median(r[2] for r in rows), " ".join("%.2f" % r[1] for r in rows)))
+        rates = [r[0] for r in rows if r[0] is not None]
+        print("%-30s %10s %9s %9.2f %11.2f   (frames/s: %s; own CPU: %s)" % (
+            name, "%dx%d" % size, "%.2f" % statistics.median(rates) if rates else "-",
+            statistics.median(r[1] for r in rows), statistics.median(r[2] for r in rows),
+            " ".join("%.2f" % r for r in rates), " ".join("%.2f" % r[1] for r in rows)))
 
 
 main()

@@ -81,12 +81,14 @@ BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
 // returns at once.
 void WINAPI Sleep(DWORD milliseconds) {
   host::g_sleeps++;
+  if (host::g_fakeClock) {
+    host::g_fakeNow += milliseconds == 0 ? host::kFakeYield : (int64_t)milliseconds * 1000000 + host::g_fakeLate;
+    return;
+  }
 #ifdef __EMSCRIPTEN__
   if (milliseconds > 0) emscripten_sleep(milliseconds);
 #else
-  if (host::g_fakeClock)
-    host::g_fakeNow += milliseconds == 0 ? host::kFakeYield : (int64_t)milliseconds * 1000000 + host::g_fakeLate;
-  else if (milliseconds == 0)
+  if (milliseconds == 0)
     sched_yield();
   else
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

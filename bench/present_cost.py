@@ -18,14 +18,13 @@ Not a test: the machine's load moves the figures, which is why each stands besid
 """
 import argparse
 import os
-import signal
 import statistics
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from show_cost import Xvfb, cpu_seconds, screen_environment  # noqa: E402
+from show_cost import Xvfb, cpu_seconds, end, screen_environment  # noqa: E402
 
 LIBXEXT = "/usr/lib/x86_64-linux-gnu/libXext.so.6"
 PROBE = "probe_libXext:XShmPutImage"
@@ -69,12 +68,7 @@ def measure(argv, env_settings, size, seconds, probe):
         return rate, 100 * (c1 - c0) / (t1 - t0), 100 * (s1 - s0) / (t1 - t0)
     finally:
         if process:
-            process.send_signal(signal.SIGTERM)
-            try:
-                process.wait(10)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+            end(process)
         server.stop()
 
 

@@ -111,6 +111,16 @@ def run_counted(argv, env, expected_seconds):
     return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, threads
 
 
+def end(process):
+    """Ends a program as a display mode is ended (SIGTERM), killing it if it will not go."""
+    process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 def run_sampled(argv, env, seconds):
     """Runs for 2 s to settle, then is sampled over seconds: CPU share, peak RSS in KiB, threads."""
     process = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -119,12 +129,7 @@ def run_sampled(argv, env, seconds):
     time.sleep(seconds)
     t1, c1 = time.monotonic(), cpu_seconds(process.pid)
     rss, threads = status_field(process.pid, "VmHWM"), status_field(process.pid, "Threads")
-    process.send_signal(signal.SIGTERM)
-    try:
-        process.wait(10)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
+    end(process)
     return (c1 - c0) / (t1 - t0), rss, threads
 
 

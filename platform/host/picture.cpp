@@ -71,14 +71,13 @@ __attribute__((target("avx2"))) void ScaleBlocksAvx2(const uint32_t* line, const
 }
 #endif
 
-BlockScaler ChooseBlockScaler() {
+BlockScaler ChooseBlockScaler(bool shuffles) {
 #if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx2")) return ScaleBlocksAvx2;
+  if (shuffles && __builtin_cpu_supports("avx2")) return ScaleBlocksAvx2;
 #endif
+  (void)shuffles;
   return ScaleBlocks;
 }
-
-const BlockScaler g_scaleBlocks = ChooseBlockScaler();
 
 }  // namespace
 
@@ -104,6 +103,8 @@ void DestinationToFrame(const Placement& placement, int frameWidth, int frameHei
   *x = (int)std::clamp<int64_t>(fx, 0, frameWidth - 1);
   *y = (int)std::clamp<int64_t>(fy, 0, frameHeight - 1);
 }
+
+PictureScaler::PictureScaler(bool shuffles) : scaleBlocks_(ChooseBlockScaler(shuffles)) {}
 
 void PictureScaler::Prepare(int frameWidth, int sourceX, int sourceWidth, const Placement& placement) {
   frameWidth_ = frameWidth;
@@ -191,7 +192,7 @@ Placement PictureScaler::Draw(const BYTE* pixels, LONG pitch, int frameWidth, in
     }
     Expand(in + lineFirst, lineEnd - lineFirst, colours, line_.data() + lineFirst);
     const uint32_t* line = line_.data();
-    g_scaleBlocks(line, blockStart_.data(), blockIndex_.data(), blocks_, out + firstInside_, outPitch, rows);
+    scaleBlocks_(line, blockStart_.data(), blockIndex_.data(), blocks_, out + firstInside_, outPitch, rows);
     const int32_t* columns = columns_.data();
     for (int r = 0; r < rows; r++) {
       uint32_t* o = out + (size_t)r * outPitch;

@@ -27,6 +27,9 @@ void DestinationToFrame(const Placement& placement, int frameWidth, int frameHei
 // row that shows it.
 class PictureScaler {
  public:
+  // shuffles: the processor's eight-pixel shuffle where it has one; false: the plain loop everywhere.
+  explicit PictureScaler(bool shuffles = true);
+
   // Draws the source rectangle (sourceX, sourceY, sourceWidth x sourceHeight) of the frame (frameWidth x
   // frameHeight indices, pitch bytes a row) through colours (the palette in the destination's format)
   // into the destination (destPitch bytes a row), letterboxed; pixels of the rectangle outside the frame
@@ -52,6 +55,8 @@ class PictureScaler {
   // columns in a row: blockStart_ the first of them, blockIndex_ (eight a block) each column's offset
   // from it. The columns after them, to endInside_, are drawn a pixel at a time.
   int blocks_ = 0;
+  void (*scaleBlocks_)(const uint32_t* line, const int32_t* starts, const uint32_t* indices, int blocks, uint32_t* out,
+                       size_t pitch, int rows);
   std::vector<int32_t> blockStart_;
   std::vector<uint32_t> blockIndex_;
   std::vector<uint32_t> line_;  // one frame row through the palette, with room for a block's read past its end

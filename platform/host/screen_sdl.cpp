@@ -477,7 +477,8 @@ class SdlScreen final : public Screen {
 
   // The screen's pixels through the palette straight into the window's framebuffer, scaled (full
   // screen: the mode letterboxed into the window) or one to one (windowed: the client area's part of
-  // the desktop), each of the window's pixels written once.
+  // the desktop), each of the picture's pixels written once a frame and the bars once; only the picture
+  // is sent after the first frame (Render).
   void DrawIntoWindow(const BYTE* pixels, LONG pitch, int width, int height, const PALETTEENTRY* palette) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "platform/host/screen.h"
 #include "platform/host/testing.h"
 #include "tests/support/headless_display.h"
 #include "tests/support/system_state.h"
@@ -142,5 +143,26 @@ INSTANTIATE_TEST_SUITE_P(
                       ExactCase{"FlipReturnsAtOnceOneFrameLate", false, 3 * kMs, 3 * kMs, 10, kPeriod * 3 / 2},
                       ExactCase{"FlipReturnsAtOnceLongStall", false, 3 * kMs, 3 * kMs, 10, 10 * kPeriod}),
     [](const ::testing::TestParamInfo<ExactCase>& info) { return std::string(info.param.name); });
+
+// A present that waited for the retrace itself (a renderer with vsync) is not waited on again when it
+// comes back about when it is due, early or late; one that came back more than half a period early
+// only claimed to wait, and is held to its due time.
+TEST(FlipReturn, APresentThatWaitedIsHeldOnlyWhenItCameBackFarTooEarly) {
+  struct Case {
+    long long cameBack;  // after the due time (negative: before it)
+    bool held;
+  };
+  const Case cases[] = {{-kPeriod / 3, false}, {-1000, false},           {0, false},
+                        {2 * kMs, false},      {-kPeriod * 2 / 3, true}, {-kPeriod + 1000, true}};
+  for (const Case& c : cases) {
+    host::FlipPace pace;
+    long long start = 5 * kPeriod;
+    EXPECT_EQ(host::FlipReturn(&pace, start, kPeriod, true), start) << "the first comes back at once";
+    long long now = start + kPeriod + c.cameBack;
+    long long back = host::FlipReturn(&pace, now, kPeriod, true);
+    EXPECT_EQ(back, c.held ? start + kPeriod : now) << c.cameBack;
+    EXPECT_EQ(pace.due, start + 2 * kPeriod) << "the next is due a period after this one's due time";
+  }
+}
 
 }  // namespace

@@ -67,6 +67,15 @@ class Xvfb:
             self.process.wait()
 
 
+def screen_environment(server):
+    """This environment on the server's display, without the settings that would choose another screen."""
+    env = dict(os.environ, DISPLAY=server.display)
+    for name in ("QB_HOST_SCREEN", "QB_HOST_FRAMES", "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER",
+                 "SDL_FRAMEBUFFER_ACCELERATION"):
+        env.pop(name, None)
+    return env
+
+
 def status_field(pid, name):
     try:
         with open("/proc/%d/status" % pid) as f:
@@ -102,6 +111,16 @@ def run_counted(argv, env, expected_seconds):
     return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, threads
 
 
+def end(process):
+    """Ends a program as a display mode is ended (SIGTERM), killing it if it will not go."""
+    process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 def run_sampled(argv, env, seconds):
     """Runs for 2 s to settle, then is sampled over seconds: CPU share, peak RSS in KiB, threads."""
     process = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -110,12 +129,7 @@ def run_sampled(argv, env, seconds):
     time.sleep(seconds)
     t1, c1 = time.monotonic(), cpu_seconds(process.pid)
     rss, threads = status_field(process.pid, "VmHWM"), status_field(process.pid, "Threads")
-    process.send_signal(signal.SIGTERM)
-    try:
-        process.wait(10)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
+    end(process)
     return (c1 - c0) / (t1 - t0), rss, threads
 
 
@@ -138,10 +152,7 @@ def main():
         width, height = (int(v) for v in size.split("x"))
         server = Xvfb(width, height)
         try:
-            base = dict(os.environ, DISPLAY=server.display)
-            for name in ("QB_HOST_SCREEN", "QB_HOST_FRAMES", "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER",
-                         "SDL_FRAMEBUFFER_ACCELERATION"):
-                base.pop(name, None)
+            base = screen_environment(server)
             results = {name: [] for name, _, _ in counted}
             hack = []
             for _ in range(args.rounds):
@@ -169,4 +180,5 @@ def main():
             server.stop()
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -1,11 +1,14 @@
 // The pace of the presents: never sooner than one refresh period after the last, whether or not the
-// platform's present waited for the retrace. Bounds are lower bounds only, which a loaded machine keeps.
+// platform's present waited for the retrace. On the real clock bounds are lower bounds only, which a
+// loaded machine keeps; on a clock of the test's own the times are exact.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "display/display.h"
+#include "platform/host/screen.h"
 #include "platform/host/testing.h"
 #include "tests/support/headless_display.h"
 #include "tests/support/system_state.h"
@@ -81,6 +84,85 @@ TEST_F(DisplayPace, TheHeadlessScreenIsNeverWaitedFor) {
   int sleeps = host::testing::SleepCalls();
   Presents(50);
   EXPECT_EQ(host::testing::SleepCalls(), sleeps);
+}
+
+// The presents' times on a clock of the test's own, on which every sleep ends `late` after its time and
+// each frame's drawing takes `work`, but the frame `slowFrame`, whose drawing takes `slowWork`.
+struct ExactCase {
+  const char* name;
+  bool flipWaits;  // the flip waits for the retrace itself (real hardware, the SDL screen), or returns at once
+  long long late, work;
+  int slowFrame;
+  long long slowWork;
+};
+void PrintTo(const ExactCase& c, std::ostream* out) { *out << c.name; }
+
+class DisplayPaceExact : public DisplayPace, public ::testing::WithParamInterface<ExactCase> {};
+
+constexpr long long kMs = 1000000;
+constexpr long long kPeriod = 1000000000 / 60;
+
+// Each present comes back when it is due: one period after the last due time, however late the
+// wake-ups; a present late by less than a period keeps the count, a longer stall starts it anew from
+// itself, and the presents after it do not hurry to catch up.
+TEST_P(DisplayPaceExact, EachPresentComesBackOnePeriodAfterTheLastDueTime) {
+  const ExactCase& c = GetParam();
+  host::testing::SetRefreshRate(60);
+  host::testing::SetFlipWaits(c.flipWaits);
+  host::testing::UseFakeClock(c.late);
+  ASSERT_EQ(InitDisplay(window, 640, 480, 8, kDisplayFullScreen), 0);
+  int sleeps = host::testing::SleepCalls();
+  const int frames = 40;
+  std::vector<long long> back;
+  for (int i = 0; i < frames; i++) {
+    host::testing::AdvanceClock(i == c.slowFrame ? c.slowWork : c.work);
+    ASSERT_EQ(PresentFrame(), 0);
+    back.push_back(host::testing::ClockNow());
+  }
+  // Before the slow frame the count runs from the first present; after it, from the slow frame's own
+  // when that was a stall, else still from the first.
+  bool stall = c.slowWork >= c.work + kPeriod + kPeriod;
+  for (int i = 1; i < frames; i++) {
+    if (i == c.slowFrame) continue;
+    int anchor = stall && i > c.slowFrame ? c.slowFrame : 0;
+    long long due = back[(size_t)anchor] + (i - anchor) * kPeriod;
+    EXPECT_GE(back[(size_t)i], due) << "present " << i << " came back early";
+    EXPECT_LE(back[(size_t)i], due + c.late + 20000) << "present " << i << " came back late";
+  }
+  // A flip that waits leaves the system's own wait nothing to do.
+  if (c.flipWaits) EXPECT_EQ(host::testing::SleepCalls(), sleeps);
+  ReleaseDisplay();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clock, DisplayPaceExact,
+    ::testing::Values(ExactCase{"FlipWaitsWakeUpsLate", true, 1 * kMs, 3 * kMs, -1, 0},
+                      ExactCase{"FlipWaitsOneFrameLate", true, 1 * kMs, 3 * kMs, 10, kPeriod * 3 / 2},
+                      ExactCase{"FlipWaitsLongStall", true, 1 * kMs, 3 * kMs, 10, 10 * kPeriod},
+                      ExactCase{"FlipReturnsAtOnceWakeUpsLate", false, 3 * kMs, 3 * kMs, -1, 0},
+                      ExactCase{"FlipReturnsAtOnceOneFrameLate", false, 3 * kMs, 3 * kMs, 10, kPeriod * 3 / 2},
+                      ExactCase{"FlipReturnsAtOnceLongStall", false, 3 * kMs, 3 * kMs, 10, 10 * kPeriod}),
+    [](const ::testing::TestParamInfo<ExactCase>& info) { return std::string(info.param.name); });
+
+// A present that waited for the retrace itself (a renderer with vsync) is not waited on again when it
+// comes back about when it is due, early or late; one that came back more than half a period early
+// only claimed to wait, and is held to its due time.
+TEST(FlipReturn, APresentThatWaitedIsHeldOnlyWhenItCameBackFarTooEarly) {
+  struct Case {
+    long long cameBack;  // after the due time (negative: before it)
+    bool held;
+  };
+  const Case cases[] = {{-kPeriod / 3, false}, {-1000, false},           {0, false},
+                        {2 * kMs, false},      {-kPeriod * 2 / 3, true}, {-kPeriod + 1000, true}};
+  for (const Case& c : cases) {
+    host::FlipPace pace;
+    long long start = 5 * kPeriod;
+    EXPECT_EQ(host::FlipReturn(&pace, start, kPeriod, true), start) << "the first comes back at once";
+    long long now = start + kPeriod + c.cameBack;
+    long long back = host::FlipReturn(&pace, now, kPeriod, true);
+    EXPECT_EQ(back, c.held ? start + kPeriod : now) << c.cameBack;
+    EXPECT_EQ(pace.due, start + 2 * kPeriod) << "the next is due a period after this one's due time";
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "tests/support/show_picture.h"
 #include "tests/support/x_screenshot.h"
 #include "tests/support/x_server.h"
+#include "tests/support/x_window.h"
 #include "tools/show_writer.h"
 
 namespace {
@@ -38,6 +39,11 @@ class ShowOnScreen : public ::testing::Test {
       palette[3 * i + 1] = (uint8_t)(i * 37 + 11);
       palette[3 * i + 2] = (uint8_t)(255 - i);
     }
+  }
+
+  uint32_t Background() const {
+    return (uint32_t)palette[3 * kBackgroundIndex] << 16 | (uint32_t)palette[3 * kBackgroundIndex + 1] << 8 |
+           palette[3 * kBackgroundIndex + 2];
   }
 
   uint32_t TextColour() const {
@@ -164,33 +170,62 @@ TEST_F(ShowOnScreen, NeverRunsFasterThanTheRefreshOnTheSoftwarePathAt1080p) {
 
 // The windowed variant on a larger desktop: the whole 640 x 480 frame, colour for colour, in the
 // client area of a window at the screen's corner, and at the refresh rate although its copy into the
-// window waits for nothing.
+// window waits for nothing; through SDL's renderer (light path) and through the window's framebuffer,
+// the default where GL would be a software rasteriser.
 TEST_F(ShowOnScreen, WindowedVariantShowsTheFrameInTheClientAreaAtTheRefreshRate) {
-  ASSERT_EQ(x.Start(800, 600), "");
-  StartPlayer({"ws"}, kLightPath);
+  const std::vector<std::string> paths[] = {kLightPath, {}};
+  for (const std::vector<std::string>& path : paths) {
+    SCOPED_TRACE(path.empty() ? "the window's framebuffer" : "SDL's renderer");
+    ASSERT_EQ(x.Start(800, 600), "");
+    StartPlayer({"ws"}, path);
+    if (HasFatalFailure()) return;
+    // The client area: where the background shows, below the caption (the classic metrics: a 4-pixel
+    // frame and a 19-pixel caption).
+    const int left = 4, top = 23;
+    testsupport::Screenshot shot;
+    bool shown = testsupport::WaitForScreenshot(x, 10, shot, [&](const testsupport::Screenshot& s) {
+      for (const testsupport::SpriteAt& p : testsupport::FindSprites(s, picture, -1))
+        if (p.x >= left && p.y >= top && p.x + 64 <= left + 640 && p.y + 48 <= top + 480) return true;
+      return false;
+    });
+    ASSERT_TRUE(shown) << "no whole sprite, colour for colour, in the window's client area";
+    int minX = shot.width, minY = shot.height, maxX = -1, maxY = -1;
+    for (int py = 0; py < shot.height; py++)
+      for (int px = 0; px < shot.width; px++)
+        if (shot.At(px, py) == Background()) {
+          minX = std::min(minX, px), minY = std::min(minY, py);
+          maxX = std::max(maxX, px), maxY = std::max(maxY, py);
+        }
+    EXPECT_EQ(std::vector<int>({minX, minY, maxX + 1, maxY + 1}), std::vector<int>({left, top, left + 640, top + 480}))
+        << "the background's extent is not the client area";
+    ExpectAboutSixty(MeasuredRate(1.0, left + 640));
+    player.Stop();
+    x.Stop();
+  }
+}
+
+// Full screen at 1920 x 1080 through the window's framebuffer, where the bars beside the picture are drawn once and
+// only the picture is sent after the first frame: a window that covered a bar and went leaves the bar black again, not
+// with the window's pixels.
+TEST_F(ShowOnScreen, TheBarsAreBlackAgainAfterAWindowAboveThemHasGone) {
+  ASSERT_EQ(x.Start(1920, 1080), "");
+  StartPlayer({"/s"});
   if (HasFatalFailure()) return;
-  // The client area: where the background shows, below the caption (the classic metrics: a 4-pixel
-  // frame and a 19-pixel caption).
-  const int left = 4, top = 23;
+  // The picture spans 240 to 1680; the left bar is 0 to 240.
   testsupport::Screenshot shot;
-  bool shown = testsupport::WaitForScreenshot(x, 10, shot, [&](const testsupport::Screenshot& s) {
-    for (const testsupport::SpriteAt& p : testsupport::FindSprites(s, picture, -1))
-      if (p.x >= left && p.y >= top && p.x + 64 <= left + 640 && p.y + 48 <= top + 480) return true;
-    return false;
-  });
-  ASSERT_TRUE(shown) << "no whole sprite, colour for colour, in the window's client area";
-  uint32_t background = (uint32_t)palette[3 * kBackgroundIndex] << 16 |
-                        (uint32_t)palette[3 * kBackgroundIndex + 1] << 8 | palette[3 * kBackgroundIndex + 2];
-  int minX = shot.width, minY = shot.height, maxX = -1, maxY = -1;
-  for (int py = 0; py < shot.height; py++)
-    for (int px = 0; px < shot.width; px++)
-      if (shot.At(px, py) == background) {
-        minX = std::min(minX, px), minY = std::min(minY, py);
-        maxX = std::max(maxX, px), maxY = std::max(maxY, py);
-      }
-  EXPECT_EQ(std::vector<int>({minX, minY, maxX + 1, maxY + 1}), std::vector<int>({left, top, left + 640, top + 480}))
-      << "the background's extent is not the client area";
-  ExpectAboutSixty(MeasuredRate(1.0, left + 640));
+  auto barAndPicture = [&](const testsupport::Screenshot& s) {
+    return s.At(100, 300) == 0 && s.At(100, 900) == 0 && s.At(700, 20) == Background();
+  };
+  ASSERT_TRUE(testsupport::WaitForScreenshot(x, 15, shot, barAndPicture)) << "no black bar beside the picture";
+  testsupport::TestWindow cover;
+  ASSERT_TRUE(cover.Open(x, 0, 0, 400, 1080));
+  ASSERT_TRUE(testsupport::WaitForScreenshot(x, 10, shot, [](const testsupport::Screenshot& s) {
+    return s.At(100, 300) == 0xFFFFFFu;
+  })) << "the covering window did not show";
+  cover.Close();
+  EXPECT_TRUE(testsupport::WaitForScreenshot(x, 10, shot, barAndPicture))
+      << "the bar shows 0x" << std::hex << shot.At(100, 300) << " after the window above it went";
+  EXPECT_TRUE(player.Running());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Host stand-in for DirectDraw: a device, 8-bit surfaces in memory, 256-entry palettes, blits and the flip.
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 #include "platform/host/dc.h"
@@ -81,7 +82,7 @@ struct Surface final : IDirectDrawSurface {
 
   ~Surface() {
     QB_UNPOISON(pixels, bytes);
-    delete[] pixels;
+    free(pixels);
     if (video) g_videoUsed -= bytes;
   }
   bool Busy() const { return locks > 0 || dcOut; }
@@ -137,11 +138,12 @@ Surface* NewSurface(LONG width, LONG height, bool video) {
   size_t bytes = (size_t)pitch * (size_t)height;
   if (bytes > kLargestSurface) return nullptr;
   if (video && g_videoUsed + bytes > kVideoMemory) return nullptr;
-  BYTE* pixels = new (std::nothrow) BYTE[bytes]();
+  // Zeroed by calloc: a large surface's pages come zeroed from the system, and are only touched when drawn.
+  BYTE* pixels = (BYTE*)calloc(bytes, 1);
   if (!pixels) return nullptr;
   Surface* s = new (std::nothrow) Surface;
   if (!s) {
-    delete[] pixels;
+    free(pixels);
     return nullptr;
   }
   s->width = width;

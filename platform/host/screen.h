@@ -1,6 +1,8 @@
 // Host stand-in internals: the screen backend, where presented frames and boxes go and where input comes from.
 #pragma once
 
+#include <stdint.h>
+
 #include <functional>
 
 #include "platform/win32.h"
@@ -75,5 +77,19 @@ void ReleaseScreen();
 // A frame has been presented (a flip, or a blit onto the desktop's primary): counted, and after
 // QB_HOST_FRAMES of them the saver window is asked to close.
 void FramePresented();
+
+// The clock that every host wait counts in (QueryPerformanceCounter's): nanoseconds, monotonic; a
+// test's own when it asks for one. SleepUntilNanoseconds sleeps until the clock reads target.
+int64_t ClockNanoseconds();
+void SleepUntilNanoseconds(int64_t target);
+
+// The pace of a flip that waits for the retrace: flips are due one period apart, each period counted
+// from the last due time, so that a late wake-up is not lost from the rate.
+struct FlipPace {
+  int64_t due = 0;  // when the next flip is due to come back; 0: not yet known
+};
+// When the flip presented at now is to come back (now: at once). waited: the present itself waited
+// for the retrace.
+int64_t FlipReturn(FlipPace* pace, int64_t now, int64_t period, bool waited);
 
 }  // namespace host

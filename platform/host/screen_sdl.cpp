@@ -254,8 +254,10 @@ class SdlScreen final : public Screen {
             in.kind = InputEvent::FocusLost;
             sink(in);
           } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            // The bars, drawn once and kept, reach the window again with the whole of it.
             dirty_ = true;
             wholeUpdate_ = true;
+            scaler_.RepaintBars();
           }
           break;
         default:
@@ -490,7 +492,8 @@ class SdlScreen final : public Screen {
 
   // The screen's pixels through the palette straight into the window's framebuffer, scaled (full
   // screen: the mode letterboxed into the window) or one to one (windowed: the client area's part of
-  // the desktop), each of the window's pixels written once.
+  // the desktop), each of the picture's pixels written once a frame and the bars once; only the picture
+  // is sent after the first frame (Render).
   void DrawIntoWindow(const BYTE* pixels, LONG pitch, int width, int height, const PALETTEENTRY* palette) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
@@ -499,6 +502,7 @@ class SdlScreen final : public Screen {
       surfaceWidth_ = surface->w;
       surfaceHeight_ = surface->h;
       wholeUpdate_ = true;
+      scaler_.RepaintBars();
       if (shadow_) SDL_FreeSurface(shadow_);
       shadow_ = nullptr;
       // A framebuffer of another depth than 32 bits is reached through a 32-bit copy.
@@ -565,33 +569,13 @@ class SdlScreen final : public Screen {
   }
 
   // A flip waits for the retrace. With vsync the present has waited already (unless the renderer only
-  // claims it); otherwise the flip comes back one refresh period (60 Hz where the rate is unknown) after
-  // the last one came back, asleep until then. Counted from the last return, as the system's own wait
-  // for the retrace counts, that wait then finds the period used up and has nothing left to do.
+  // claims it); otherwise the flip comes back when it is due, one refresh period (60 Hz where the rate
+  // is unknown) after the last due time, asleep until then. The system's own wait for the retrace
+  // counts the same way, and then finds the period used up and has nothing left to do.
   void Pace() {
     int rate = RefreshRate();
     int64_t period = 1000000000 / (rate > 0 ? rate : 60);
-    int64_t now = Now();
-    if (vsync_) {
-      if (lastFlip_ != 0 && now - lastFlip_ < period / 2) SleepUntil(lastFlip_ + period);
-    } else if (lastFlip_ != 0 && now < lastFlip_ + period) {
-      SleepUntil(lastFlip_ + period);
-    }
-    lastFlip_ = Now();
-  }
-
-  // Nanoseconds of the monotonic clock, which the sleep below counts in.
-  static int64_t Now() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (int64_t)t.tv_sec * 1000000000 + t.tv_nsec;
-  }
-
-  // The timer's own absolute sleep: no spinning for the last milliseconds, and no drift.
-  static void SleepUntil(int64_t target) {
-    timespec t = {(time_t)(target / 1000000000), (long)(target % 1000000000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
-    }
+    SleepUntilNanoseconds(FlipReturn(&pace_, ClockNanoseconds(), period, vsync_));
   }
 
   SDL_Window* window_ = nullptr;
@@ -608,7 +592,7 @@ class SdlScreen final : public Screen {
   bool cursorVisible_ = true;
   bool dirty_ = false;
   Uint64 lastRender_ = 0;
-  int64_t lastFlip_ = 0;   // when the last flip came back
+  FlipPace pace_;
   bool software_ = false;  // drawn into the window's own framebuffer, without a renderer
   PictureScaler scaler_;
   Placement placement_;             // where the screen's picture lies in the window (software)

@@ -85,6 +85,15 @@ void SetRefreshRate(int hz);
 // Time: Sleep calls so far, and timeBeginPeriod calls not yet ended.
 int SleepCalls();
 int TimerResolutionRaised();
+// A clock of the test's own for every host wait and QueryPerformanceCounter: it moves only by the
+// sleeps, each ending lateNanoseconds after its time (Sleep(0) takes 20 microseconds), and by AdvanceClock.
+void UseFakeClock(long long lateNanoseconds);
+void UseRealClock();
+void AdvanceClock(long long nanoseconds);
+long long ClockNow();
+// Whether the headless screen's flip waits for the retrace (paced as the SDL screen's is) or comes back
+// at once (the default, as Wine's does).
+void SetFlipWaits(bool waits);
 bool CursorVisible();
 
 // DirectDraw: the next calls of an operation give chosen results (and do nothing); calls are counted.

@@ -65,6 +65,8 @@ inline void ResetSystemState() {
   host::testing::SetFrameLimit(-1);
   host::testing::SetPresentObserver(nullptr);
   host::testing::SetRefreshRate(host::testing::kHeadlessRefresh);
+  host::testing::SetFlipWaits(false);
+  host::testing::UseRealClock();
   host::testing::SetActivateOnCreate(true);
   host::testing::ClearMessageBoxCalls();
   host::testing::ClearDialogInput();

@@ -148,7 +148,9 @@ std::vector<PictureCase> PictureCases() {
        40,
        false,
        20},
-      {"LargePhotoFitted", photo(2000, 1500), testsupport::EncodePng, "big.png", {}, 619, 464, false, 10},
+      // Four copies of a photo larger than the screen get room to move apart; --fit fills the screen.
+      {"LargePhotoAsASprite", photo(2000, 1500), testsupport::EncodePng, "big.png", {}, 222, 166, false, 12},
+      {"LargePhotoFitted", photo(2000, 1500), testsupport::EncodePng, "big.png", {"--fit"}, 619, 464, false, 10},
       {"ChosenSize", photo(300, 200), testsupport::EncodePng, "a.png", {"--size", "150x50"}, 150, 50, false, 14},
       {"OnePixel", photo(1, 1), testsupport::EncodePng, "one.png", {}, 1, 1, false, 1},
   };
@@ -180,10 +182,10 @@ TEST_P(PictureTest, PacksSoThatThePlayerShowsThePictureAndTheMessage) {
   EXPECT_GE(Contrast(show.palette[h.textColorIndex], show.palette[h.backgroundIndex]), 4.5);
   EXPECT_NE(h.textColorIndex, 194);
   EXPECT_EQ(show.run.err.find("warning"), std::string::npos) << show.run.err;
-  const bool fitted = c.width == 619;
-  EXPECT_EQ(show.run.err.find("note: the picture is 2000 x 1500, more than the player's 619 x 479: scaled to "
-                              "619 x 464") != std::string::npos,
-            fitted)
+  const bool scaled = source.width > 619;
+  EXPECT_EQ(show.run.err.find("note: the picture is 2000 x 1500, more than the player's 619 x 479: scaled to " +
+                              std::to_string(c.width) + " x " + std::to_string(c.height)) != std::string::npos,
+            scaled)
       << show.run.err;
 }
 
@@ -254,7 +256,8 @@ TEST(ShowToolColours, APictureMostlyOfItsDarkestColourGetsABackgroundItStandsOut
   ASSERT_EQ(show.run.exitCode, 0) << show.run.err;
   const PALETTEENTRY& back = show.palette[show.header.backgroundIndex];
   EXPECT_EQ((int)back.peRed + back.peGreen + back.peBlue, 3 * 255) << "black on white, not black on black";
-  EXPECT_NE(show.run.err.find("of the picture is its darkest colour #000000, so the background is #ffffff"),
+  EXPECT_NE(show.run.err.find("of the picture hardly stands out from its darkest colour #000000, so the background is "
+                              "#ffffff"),
             std::string::npos)
       << show.run.err;
 }

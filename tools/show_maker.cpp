@@ -2,6 +2,7 @@
 #include "tools/show_maker.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +14,14 @@ using showwriter::kNoSeeThrough;
 using showwriter::kPlayedSprites;
 using showwriter::kTextKeyIndex;
 
+constexpr double kScreenWidth = 640, kScreenHeight = 480;
+// Colours closer than this hardly stand out from each other; a background that most of the picture
+// stands out from less is not taken.
+constexpr double kHiddenContrast = 2.0;
+constexpr double kHiddenShare = 0.5;
+// Text contrast beyond this (WCAG's enhanced level) reads no better.
+constexpr double kStrongContrast = 7.0;
+
 // How the user chose one of the show's colours.
 struct ColourChoice {
   enum Kind { Auto, Index, Colour, None, Darkest } kind = Auto;
@@ -21,8 +30,10 @@ struct ColourChoice {
 };
 
 struct PictureRequest {
-  bool haveSize = false;  // --size: exactly this size
+  int sprites = 4;        // how many copies move on the screen
+  bool haveSize = false;  // --size: this size; a side of 0 follows the picture's shape
   int width = 0, height = 0;
+  bool fill = false;  // --fit: a picture larger than the screen is scaled to fill it
   float dither = 1.0f;
   ColourChoice seeThrough, background, text;
 };
@@ -127,6 +138,7 @@ bool ReadOptions(const PackOptions& o, PackChoice& out, std::string& error) {
   int value = 0;
   if (!Number(o.sprites, "--sprites", s.spriteCount, 0, kPlayedSprites, value, error)) return false;
   s.spriteCount = (uint8_t)value;
+  out.request.sprites = value;
   bool collisions = s.collisionOn != 0;
   if (!OnOff(o.collisions, "--collisions", collisions, error)) return false;
   s.collisionOn = collisions ? 1 : 0;
@@ -163,23 +175,27 @@ bool ReadOptions(const PackOptions& o, PackChoice& out, std::string& error) {
       error = "--fit and --size cannot go together: --size gives the size itself";
       return false;
     }
+    // WxH, or Wx and xH for one side, the other following the picture's shape.
     const std::string& text = *o.size;
     const size_t x = Lower(text).find('x');
     const std::string w = x == std::string::npos ? "" : text.substr(0, x),
                       h = x == std::string::npos ? "" : text.substr(x + 1);
-    auto whole = [](const std::string& t) {
-      return !t.empty() && t.size() <= 4 && t.find_first_not_of("0123456789") == std::string::npos;
+    auto side = [](const std::string& t, int most) {
+      if (t.empty()) return 0;
+      if (t.size() > 4 || t.find_first_not_of("0123456789") != std::string::npos) return -1;
+      const int value = atoi(t.c_str());
+      return value >= 1 && value <= most ? value : -1;
     };
-    if (!whole(w) || !whole(h) || atoi(w.c_str()) < 1 || atoi(w.c_str()) > kMaxPictureWidth || atoi(h.c_str()) < 1 ||
-        atoi(h.c_str()) > kMaxPictureHeight) {
+    request.width = side(w, kMaxPictureWidth);
+    request.height = side(h, kMaxPictureHeight);
+    if (x == std::string::npos || request.width < 0 || request.height < 0 || (w.empty() && h.empty())) {
       error = "--size must be WxH from 1x1 to " + std::to_string(kMaxPictureWidth) + "x" +
-              std::to_string(kMaxPictureHeight) + ", not " + Quote(text);
+              std::to_string(kMaxPictureHeight) + ", not " + Quote(text) + " (Wx or xH keeps the picture's shape)";
       return false;
     }
     request.haveSize = true;
-    request.width = atoi(w.c_str());
-    request.height = atoi(h.c_str());
   }
+  request.fill = o.fit;
   bool dither = true;
   if (!OnOff(o.dither, "--dither", dither, error)) return false;
   request.dither = dither ? 1.0f : 0.0f;
@@ -199,6 +215,7 @@ struct Work {
   int counts[256] = {};
   bool reserved[256] = {};
   int seeThrough = -1, background = -1, text = -1;
+  bool seeThroughIsOwn = false;  // the see-through entry is the reduction's, its colour free to set
   bool paletteChanged = false;
 };
 
@@ -235,15 +252,15 @@ int PlaceColour(Work& w, const Rgb& c, bool usedOnly) {
 }
 
 // The darkest entry, as the player finds it (the last of equally dark ones), leaving out the see-through one.
-int Darkest(const Work& w) {
-  int best = 0, bestSum = 1 << 24;
+int Darkest(const Work& w, bool usedOnly = false) {
+  int best = -1, bestSum = 1 << 24;
   for (int i = 0; i < 256; i++) {
-    if (i == w.seeThrough) continue;
+    if (i == w.seeThrough || (usedOnly && w.counts[i] == 0)) continue;
     const Rgb c = Entry(w, i);
     const int sum = c.r + c.g + c.b;
     if (sum <= bestSum) bestSum = sum, best = i;
   }
-  return best;
+  return best >= 0 ? best : usedOnly ? Darkest(w) : 0;
 }
 
 // The share of the visible pixels that have the given entry's colour.
@@ -258,6 +275,18 @@ double Share(const Work& w, int index) {
   return visible ? (double)same / visible : 0;
 }
 
+// The share of the visible pixels that hardly stand out from a colour (under 2:1): the part of the
+// picture that would vanish into a background of that colour.
+double HiddenShare(const Work& w, const Rgb& colour) {
+  long visible = 0, hidden = 0;
+  for (int i = 0; i < 256; i++) {
+    if (i == w.seeThrough || w.counts[i] == 0) continue;
+    visible += w.counts[i];
+    if (ContrastRatio(colour, Entry(w, i)) < kHiddenContrast) hidden += w.counts[i];
+  }
+  return visible ? (double)hidden / visible : 0;
+}
+
 std::string Percent(double share) { return std::to_string((int)(share * 100 + 0.5)) + " %"; }
 
 // The share of the visible pixels against which a colour stands out as large text does (3:1).
@@ -269,6 +298,18 @@ double ReadableShare(const Work& w, const Rgb& colour) {
     if (ContrastRatio(colour, Entry(w, i)) >= kLargeTextContrast) readable += w.counts[i];
   }
   return visible ? (double)readable / visible : 1;
+}
+
+// Swaps two palette entries and every pixel of them.
+void SwapEntries(Work& w, int a, int b) {
+  const Rgb ca = Entry(w, a), cb = Entry(w, b);
+  SetEntry(w, a, cb);
+  SetEntry(w, b, ca);
+  for (uint8_t& p : w.picture.pixels) p = p == a ? (uint8_t)b : p == b ? (uint8_t)a : p;
+  std::swap(w.counts[a], w.counts[b]);
+  std::swap(w.reserved[a], w.reserved[b]);
+  for (int* role : {&w.seeThrough, &w.background, &w.text}) *role = *role == a ? b : *role == b ? a : *role;
+  w.paletteChanged = true;
 }
 
 // Resolves the background, then the text colour; false when an entry is needed and none is free.
@@ -285,23 +326,28 @@ bool ChooseColours(Work& w, const PictureRequest& request, ShowPicture& out) {
     w.background = Darkest(w);
     w.seeThrough = seeThrough;
   } else {
-    w.background = Darkest(w);
-    const double share = Share(w, w.background);
-    // A picture mostly of its darkest colour would vanish into it: the background then takes
-    // whichever of black and white stands out from that colour.
-    if (share >= 0.5) {
-      const Rgb dominant = Entry(w, w.background);
+    // The darkest colour, unless most of the picture hardly stands out from it (a dark photo, a
+    // silhouette, a logo of one colour): the sprites would vanish into the screen. Then black or
+    // white, whichever hides less of the picture.
+    w.background = Darkest(w, true);
+    const Rgb darkest = Entry(w, w.background);
+    const double hidden = HiddenShare(w, darkest);
+    if (hidden >= kHiddenShare) {
       const Rgb black{0, 0, 0}, white{255, 255, 255};
-      const Rgb chosen = ContrastRatio(dominant, black) >= ContrastRatio(dominant, white) ? black : white;
+      const Rgb chosen = HiddenShare(w, white) < HiddenShare(w, black) ? white : black;
       const int placed = PlaceColour(w, chosen, false);
       if (placed < 0) return false;
-      out.notes.push_back(Percent(share) + " of the picture is its darkest colour " + HexColour(dominant) +
-                          ", so the background is " + HexColour(chosen) + " (index " + std::to_string(placed) + ")");
+      out.notes.push_back(Percent(hidden) + " of the picture hardly stands out from its darkest colour " +
+                          HexColour(darkest) + ", so the background is " + HexColour(chosen) + " (index " +
+                          std::to_string(placed) + ")");
       w.background = placed;
     }
   }
   w.reserved[w.background] = true;
   const Rgb background = Entry(w, w.background);
+  // A see-through entry of the tool's own shows the background's colour wherever the key is not
+  // applied; given it now, no text colour can be found in it.
+  if (w.seeThroughIsOwn && w.seeThrough >= 0) SetEntry(w, w.seeThrough, background);
 
   const ColourChoice& t = request.text;
   if (t.kind == ColourChoice::Index) {
@@ -310,31 +356,40 @@ bool ChooseColours(Work& w, const PictureRequest& request, ShowPicture& out) {
     w.text = PlaceColour(w, t.colour, false);
     if (w.text < 0) return false;
   } else {
-    // The message runs over the sprites as well as the background: of the colours readable against
-    // the background, the one that stands out over most of the picture too, so that a picture which
-    // fills the screen does not hide it. The picture's own entries compete with black, white and a
-    // mid grey (readable against both); black or white when nothing is readable on the background.
+    // The message runs over the background and, wherever the sprites are, over the picture. Of the
+    // colours readable against the background (the picture's own, black, white and a mid grey that
+    // reads against both), the one that reads best where the message will be: its contrast against
+    // the background counts up to 7:1 for the share of the screen the sprites leave free, and the
+    // share of the picture it reads over for the share they cover. A strong colour wins over a
+    // weak one that merely passes 4.5:1; black or white when nothing reads on the background.
+    const double covered =
+        std::min(1.0, (double)request.sprites * w.picture.width * w.picture.height / (kScreenWidth * kScreenHeight));
     int best = -1;
-    double bestRatio = 0, bestShare = -1;
+    double bestScore = -1, bestRatio = 0;
     auto consider = [&](const Rgb& colour, int index) {
       const double ratio = ContrastRatio(colour, background);
       if (ratio < kReadableContrast) return;
-      const double share = ReadableShare(w, colour);
-      if (share > bestShare || (share == bestShare && ratio > bestRatio))
-        best = index, bestRatio = ratio, bestShare = share;
+      const double score =
+          (1 - covered) * std::min(ratio, kStrongContrast) / kStrongContrast + covered * ReadableShare(w, colour);
+      if (score > bestScore + 1e-9 || (score > bestScore - 1e-9 && ratio > bestRatio))
+        best = index, bestScore = score, bestRatio = ratio;
     };
-    for (int i = 0; i < 256; i++)
-      if (i != w.seeThrough && FirstIndexOf(w.picture.palette, Entry(w, i)) != kTextKeyIndex) consider(Entry(w, i), i);
+    auto considerPicture = [&] {
+      for (int i = 0; i < 256; i++)
+        if (w.counts[i] > 0 && i != w.seeThrough && FirstIndexOf(w.picture.palette, Entry(w, i)) == i &&
+            i != kTextKeyIndex)
+          consider(Entry(w, i), i);
+    };
+    considerPicture();
     const Rgb extras[] = {{0, 0, 0}, {255, 255, 255}, {0x76, 0x76, 0x76}};
     for (int k = 0; k < 3; k++) consider(extras[k], -2 - k);
     if (best <= -2) {
       // A colour of its own: placed in a free entry, or, with the palette full, the best entry it has.
-      best = PlaceColour(w, extras[-2 - best], false);
+      const Rgb wanted = extras[-2 - best];
+      best = PlaceColour(w, wanted, false);
       if (best < 0) {
-        bestShare = -1;
-        for (int i = 0; i < 256; i++)
-          if (i != w.seeThrough && FirstIndexOf(w.picture.palette, Entry(w, i)) != kTextKeyIndex)
-            consider(Entry(w, i), i);
+        bestScore = -1;
+        considerPicture();
       }
     }
     if (best < 0) {
@@ -343,22 +398,15 @@ bool ChooseColours(Work& w, const PictureRequest& request, ShowPicture& out) {
       best = PlaceColour(w, chosen, false);
       if (best < 0) return false;
     }
-    w.text = FirstIndexOf(w.picture.palette, Entry(w, best));
+    // The letters are drawn in the first entry of their colour; when that is the see-through one,
+    // the two change places, so that the message never has the see-through entry.
+    const int first = FirstIndexOf(w.picture.palette, Entry(w, best));
+    if (first == w.seeThrough && best != first && request.seeThrough.kind != ColourChoice::Index)
+      SwapEntries(w, first, best);
+    w.text = first;
   }
   w.reserved[w.text] = true;
   return true;
-}
-
-// Swaps two palette entries and every pixel of them.
-void SwapEntries(Work& w, int a, int b) {
-  const Rgb ca = Entry(w, a), cb = Entry(w, b);
-  SetEntry(w, a, cb);
-  SetEntry(w, b, ca);
-  for (uint8_t& p : w.picture.pixels) p = p == a ? (uint8_t)b : p == b ? (uint8_t)a : p;
-  std::swap(w.counts[a], w.counts[b]);
-  std::swap(w.reserved[a], w.reserved[b]);
-  for (int* role : {&w.seeThrough, &w.background, &w.text}) *role = *role == a ? b : *role == b ? a : *role;
-  w.paletteChanged = true;
 }
 
 // The letters are drawn in the first entry with the text's colour; when that is the text surface's
@@ -385,7 +433,10 @@ void Finish(Work& w, const PictureRequest& request, ShowPicture& out) {
 
   const Rgb background = Entry(w, w.background);
   const double share = Share(w, w.background);
-  if (request.background.kind != ColourChoice::Auto && share >= 0.5)
+  if (w.seeThrough >= 0 && (size_t)w.counts[w.seeThrough] == w.picture.pixels.size())
+    out.warnings.push_back("every pixel of the picture is see-through (index " + std::to_string(w.seeThrough) +
+                           "): the sprites cannot be seen");
+  else if (request.background.kind != ColourChoice::Auto && share >= 0.5)
     out.warnings.push_back(Percent(share) + " of the picture has the background's colour " + HexColour(background) +
                            ": the sprites will hardly be seen");
 }
@@ -419,6 +470,12 @@ bool FromIndexedGif(const Bytes& bytes, const PreparedGif& prepared, const Pictu
   return true;
 }
 
+bool AnyHalfOpaque(const RgbaPicture& picture) {
+  for (size_t i = 3; i < picture.rgba.size(); i += 4)
+    if (picture.rgba[i] >= 128) return true;
+  return false;
+}
+
 // Any picture: scaled to size, reduced to a palette with the show's colours reserved.
 bool FromRgba(RgbaPicture& picture, const PictureRequest& request, ShowPicture& out, std::string& error) {
   const ColourChoice& s = request.seeThrough;
@@ -435,6 +492,10 @@ bool FromRgba(RgbaPicture& picture, const PictureRequest& request, ShowPicture& 
     if (!marked)
       out.warnings.push_back("no pixel of the picture has the colour " + HexColour(s.colour) +
                              ": nothing is see-through");
+    if (!AnyHalfOpaque(picture)) {
+      error = "has no pixel other than the see-through colour " + HexColour(s.colour) + ": the show would be empty";
+      return false;
+    }
   }
   if (request.background.kind == ColourChoice::Colour) {
     q.fixed.push_back(request.background.colour);
@@ -459,6 +520,7 @@ bool FromRgba(RgbaPicture& picture, const PictureRequest& request, ShowPicture& 
   Count(w);
   if (quantised.seeThroughIndex >= 0) {
     w.seeThrough = quantised.seeThroughIndex;
+    w.seeThroughIsOwn = true;
     if (s.kind == ColourChoice::Index && s.index != w.seeThrough) SwapEntries(w, w.seeThrough, s.index);
   } else if (s.kind == ColourChoice::Index) {
     w.seeThrough = s.index;
@@ -467,8 +529,6 @@ bool FromRgba(RgbaPicture& picture, const PictureRequest& request, ShowPicture& 
     error = "has no room in its palette for the show's colours";
     return false;
   }
-  // The see-through entry shows the background's colour wherever the key is not applied.
-  if (w.seeThrough >= 0 && quantised.seeThroughIndex >= 0) SetEntry(w, w.seeThrough, Entry(w, w.background));
   Finish(w, request, out);
   out.reencoded = true;
   out.gif = EncodePlayerGif(w.picture);
@@ -477,10 +537,31 @@ bool FromRgba(RgbaPicture& picture, const PictureRequest& request, ShowPicture& 
 
 std::string SizeText(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
 
+// The size a picture larger than the screen gets: each copy at most half the screen's width and
+// height, and all of them together at most half the screen, so that the copies move visibly apart
+// instead of covering each other (four copies of a photo: about 220 x 165).
+void SpriteSize(int sprites, int width, int height, int& outWidth, int& outHeight) {
+  FitWithin(width, height, kMaxPictureWidth / 2, kMaxPictureHeight / 2, outWidth, outHeight);
+  const double most = (double)kMaxPictureWidth * kMaxPictureHeight / 2 / std::max(1, sprites);
+  const double area = (double)outWidth * outHeight;
+  if (area <= most) return;
+  const double scale = std::sqrt(most / area);
+  outWidth = std::max(1, (int)(outWidth * scale));
+  outHeight = std::max(1, (int)(outHeight * scale));
+}
+
 // The picture the show takes: a GIF's own where it can, else the decoded one scaled and reduced.
 bool MakePicture(const PictureRequest& request, const MakerPicture& in, ShowPicture& out, std::string& error) {
   out = ShowPicture();
   const int maxWidth = showwriter::kMaxPictureWidth, maxHeight = showwriter::kMaxPictureHeight;
+  // Refused rather than made visible some way the user did not ask for: which colour its pixels
+  // should have is theirs to say (--transparent none shows them as the file holds them).
+  if (request.seeThrough.kind == ColourChoice::Auto && !AnyHalfOpaque(in.picture)) {
+    error =
+        "is wholly see-through (no pixel is half opaque or more): the show would be empty; --transparent none "
+        "shows its pixels as they are";
+    return false;
+  }
   if (in.gif && !request.haveSize) {
     if (FromIndexedGif(in.gif->bytes, *in.gif, request, out)) {
       out.summary = "GIF " + SizeText(out.width, out.height) + ", its own palette";
@@ -494,14 +575,32 @@ bool MakePicture(const PictureRequest& request, const MakerPicture& in, ShowPict
   if (picture.frames > 1)
     out.summary += ", frame " + std::to_string(in.frame) + " of " + std::to_string(picture.frames);
   int width = picture.width, height = picture.height;
+  const int sourceWidth = picture.sourceWidth, sourceHeight = picture.sourceHeight;
   if (request.haveSize) {
-    width = request.width;
-    height = request.height;
+    width = request.width ? request.width
+                          : std::max(1, (int)std::lround((double)request.height * sourceWidth / sourceHeight));
+    height = request.height ? request.height
+                            : std::max(1, (int)std::lround((double)request.width * sourceHeight / sourceWidth));
+    if (width > maxWidth || height > maxHeight) {
+      error = "would be " + SizeText(width, height) + " at --size " +
+              (request.width ? std::to_string(request.width) : "") + "x" +
+              (request.height ? std::to_string(request.height) : "") + ", more than the player's " +
+              SizeText(maxWidth, maxHeight);
+      return false;
+    }
   } else if (width > maxWidth || height > maxHeight) {
-    FitWithin(picture.sourceWidth, picture.sourceHeight, maxWidth, maxHeight, width, height);
-    out.notes.push_back("the picture is " + SizeText(picture.sourceWidth, picture.sourceHeight) +
-                        ", more than the player's " + SizeText(maxWidth, maxHeight) + ": scaled to " +
-                        SizeText(width, height) + " (--size WxH for another size)");
+    if (request.fill) {
+      FitWithin(sourceWidth, sourceHeight, maxWidth, maxHeight, width, height);
+      out.notes.push_back("the picture is " + SizeText(sourceWidth, sourceHeight) + ", more than the player's " +
+                          SizeText(maxWidth, maxHeight) + ": scaled to " + SizeText(width, height) +
+                          " to fill the screen");
+    } else {
+      SpriteSize(request.sprites, sourceWidth, sourceHeight, width, height);
+      out.notes.push_back(
+          "the picture is " + SizeText(sourceWidth, sourceHeight) + ", more than the player's " +
+          SizeText(maxWidth, maxHeight) + ": scaled to " + SizeText(width, height) +
+          " so that its copies have room to move apart (--fit fills the screen, --size WxH or Wx another size)");
+    }
   }
   if ((width != picture.width || height != picture.height) && !ResizePicture(picture, width, height, error))
     return false;
@@ -606,7 +705,7 @@ std::vector<std::string> ColourWarnings(const uint8_t* palette, bool fixedBackgr
   else if (ratio < kReadableContrast)
     warnings.push_back("the text colour " + HexColour(text) + " on the background " + HexColour(back) +
                        " has a contrast of " + RatioText(ratio) + ", below the " + RatioText(kReadableContrast) +
-                       " that reads easily");
+                       " that reads easily" + (ratio < kHiddenContrast ? ": the message can hardly be seen" : ""));
   // The letters are drawn in the first entry of their colour; the text surface is cleared to the key
   // and copied around it.
   const int key = kTextKeyIndex;

@@ -52,24 +52,29 @@ const char kPackHelp[] =
     "the player looks for it. SHOW is executable when PLAYER is.\n"
     "\n"
     "The picture is a PNG, JPEG, GIF, BMP or WebP file (or - for standard input), at most 64 MiB.\n"
-    "A picture larger than the player shows (619 x 479) is scaled down to fit, keeping its shape.\n"
+    "A picture larger than the player shows (619 x 479) becomes a sprite with room to bounce: scaled\n"
+    "down, keeping its shape, to at most half the screen's width and height, and so that all its\n"
+    "copies together cover at most half the screen (four copies of a photo: about 220 x 165).\n"
     "A GIF that fits keeps its own pixels and palette; other pictures are reduced to 256 colours,\n"
     "with the show's background, text and see-through colours as exact entries of their own.\n"
     "\n"
     "Picture:\n"
     "  --frame N             the frame of an animated GIF or WebP, from 0 [0]\n"
-    "  --fit                 scale down to fit 619 x 479 when larger [the default]\n"
-    "  --size WxH            scale to exactly W x H pixels, at most 619 x 479\n"
+    "  --fit                 a picture larger than 619 x 479 fills the screen instead\n"
+    "  --size WxH            scale to exactly W x H pixels, at most 619 x 479; Wx or xH gives one\n"
+    "                        side and keeps the picture's shape\n"
     "  --dither on|off       dither the reduced colours (Floyd-Steinberg) [on]\n"
     "Colours (#rrggbb, or an index 0 to 255 of the show's palette):\n"
     "  --background B        the screen behind the sprites: a colour, an index, or darkest (the\n"
     "                        palette's darkest colour, found by the player) [the picture's darkest\n"
-    "                        colour, or black or white when that is most of the picture]\n"
-    "  --text-colour C       the message's colour (--text-color too) [the palette's colour that\n"
-    "                        stands out most from the background]\n"
+    "                        colour, or black or white when most of the picture stands out from it\n"
+    "                        less than 2:1]\n"
+    "  --text-colour C       the message's colour (--text-color too) [of the colours at least 4.5:1\n"
+    "                        against the background, the one that reads best where the message runs:\n"
+    "                        against the background and over the sprites]\n"
     "  --transparent T       what is see-through in the picture: a colour, an index, auto (the\n"
     "                        picture's own: a GIF's see-through index, or pixels less than half\n"
-    "                        opaque) or none [auto]\n"
+    "                        opaque) or none [auto; a picture wholly see-through is refused]\n"
     "  --delivered           the delivered show's colours: background 0, text 250, see-through 250\n"
     "Show:\n"
     "  --message TEXT        the scrolling message in UTF-8, at most 255 bytes once stored as\n"
@@ -331,6 +336,10 @@ Judgement Judge(const ShowReading& r) {
     j.limited.push_back("the GIF's image is " + std::to_string(r.layout.width) + " x " +
                         std::to_string(r.layout.height) + ", image 0 says " + std::to_string(record.width) + " x " +
                         std::to_string(record.height));
+  const int transparent = record.transparentIndex;
+  if (r.usedColours == 1 && transparent >= 0 && transparent <= 255 && r.pixels[transparent] > 0)
+    j.limited.push_back("every pixel of the picture is see-through (index " + std::to_string(transparent) +
+                        "): the sprites cannot be seen");
   if (r.hasPalette)
     for (const auto& w : ColourWarnings(r.palette, s.fixedBackground != 0, s.backgroundIndex, s.textColorIndex))
       j.limited.push_back(w);

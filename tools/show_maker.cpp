@@ -602,6 +602,12 @@ bool MakePicture(const PictureRequest& request, const MakerPicture& in, ShowPict
           " so that its copies have room to move apart (--fit fills the screen, --size WxH or Wx another size)");
     }
   }
+  int roomyWidth = 0, roomyHeight = 0;
+  SpriteSize(request.sprites, width, height, roomyWidth, roomyHeight);
+  if (!request.haveSize && request.sprites > 1 && (roomyWidth < width || roomyHeight < height))
+    out.notes.push_back("the picture's " + std::to_string(request.sprites) + " copies at " + SizeText(width, height) +
+                        " will cover each other much of the time; --size " + std::to_string(roomyWidth) +
+                        "x gives them room to move apart");
   if ((width != picture.width || height != picture.height) && !ResizePicture(picture, width, height, error))
     return false;
   return FromRgba(picture, request, out, error);

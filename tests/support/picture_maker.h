@@ -27,6 +27,44 @@ std::vector<uint8_t> EncodeBmp(const RgbaImage& image);  // 24 bits, rows from t
 // own colour map rule: 3-3-2 bits), the given delay apart.
 std::vector<uint8_t> EncodeAnimatedGif(const std::vector<RgbaImage>& frames);
 
+// A greyscale PNG (colour type 0, 8 bits) of the image's red channel.
+std::vector<uint8_t> EncodeGreyPng(const RgbaImage& image);
+// The PNG with a chunk of the given type put right after its header (gAMA, sRGB, eXIf, ...).
+std::vector<uint8_t> WithPngChunk(const std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data);
+
+// EXIF data (a little-endian TIFF structure) holding only the orientation tag.
+std::vector<uint8_t> ExifOrientation(int orientation);
+// The JPEG with that EXIF data in an APP1 marker after its start.
+std::vector<uint8_t> WithJpegExif(const std::vector<uint8_t>& jpeg, const std::vector<uint8_t>& exif);
+// A simple WebP made extended (a VP8X chunk) with an EXIF chunk after its image.
+std::vector<uint8_t> WithWebpExif(const std::vector<uint8_t>& webp, int width, int height,
+                                  const std::vector<uint8_t>& exif);
+// An animated WebP: each frame a whole canvas, lossless.
+std::vector<uint8_t> EncodeAnimatedWebp(const std::vector<RgbaImage>& frames);
+
+// A BMP of the image in another layout: 16 or 32 bits a pixel through bit fields (masks red,
+// green, blue, alpha; alpha 0 for none) after a header of 40 or 124 bytes, rows from the top or
+// the bottom.
+struct BmpLayout {
+  int headerSize = 40;
+  int bits = 32;
+  uint32_t masks[4] = {0xFF0000, 0xFF00, 0xFF, 0};
+  bool topDown = false;
+};
+std::vector<uint8_t> EncodeBmpFields(const RgbaImage& image, const BmpLayout& layout);
+
+// One frame of a hand-made GIF: its place on the screen, indices into the global table, and its
+// graphic control (disposal 1 keeps it, 2 clears it to the background; transparent -1 for none).
+struct GifFrame {
+  int left = 0, top = 0, width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+  int disposal = 1;
+  int transparent = -1;
+};
+// palette: 3 bytes an entry, 2^k entries.
+std::vector<uint8_t> EncodeGifFrames(int screenWidth, int screenHeight, const std::vector<uint8_t>& palette,
+                                     const std::vector<GifFrame>& frames);
+
 // A PNG whose header declares width x height; its pixel data is one empty row.
 std::vector<uint8_t> PngDeclaring(uint32_t width, uint32_t height);
 

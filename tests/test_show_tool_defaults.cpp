@@ -243,8 +243,8 @@ TEST(ShowToolOrientation, EachExifOrientationComesOutUpright) {
   }
   // The EXIF chunks of WebP and PNG say the same.
   const PackedShow webp = Pack(dir, "a.webp",
-                               testsupport::WithWebpExif(testsupport::EncodeWebpLossless(Quarters(40, 20)), 40, 20,
-                                                         testsupport::ExifOrientation(8)));
+                               testsupport::WithWebpChunks(testsupport::EncodeWebpLossless(Quarters(40, 20)), 40, 20,
+                                                           {}, testsupport::ExifOrientation(8)));
   ASSERT_EQ(webp.run.exitCode, 0) << webp.run.err;
   EXPECT_EQ(QuartersSeen(webp), seen[8]);
   const PackedShow png = Pack(
@@ -252,6 +252,39 @@ TEST(ShowToolOrientation, EachExifOrientationComesOutUpright) {
       testsupport::WithPngChunk(testsupport::EncodePng(Quarters(40, 20)), "eXIf", testsupport::ExifOrientation(3)));
   ASSERT_EQ(png.run.exitCode, 0) << png.run.err;
   EXPECT_EQ(QuartersSeen(png), seen[3]);
+}
+
+TEST(ShowToolColourManagement, AnEmbeddedProfileAndCmykInksComeOutInSrgb) {
+  // A mid grey in linear light is 188 in sRGB, through the ICC profile of a JPEG and of a WebP.
+  const std::string dir = testsupport::ScratchDirectory("profiles");
+  const RgbaImage grey = Filled(16, 8, 0x808080);
+  const Bytes profile = testsupport::LinearRgbProfile();
+  const struct {
+    const char* file;
+    Bytes bytes;
+    uint32_t colour;  // in the middle of the show's picture
+  } cases[] = {
+      {"a.jpg", testsupport::WithJpegProfile(testsupport::EncodeJpeg(grey, 100), profile), 0xBCBCBC},
+      {"a.webp", testsupport::WithWebpChunks(testsupport::EncodeWebpLossless(grey), 16, 8, profile, {}), 0xBCBCBC},
+      // Full cyan ink, no other: the cyan of the screen.
+      {"cmyk.jpg",
+       testsupport::EncodeCmykJpeg(16, 8,
+                                   [] {
+                                     std::vector<uint8_t> inks;
+                                     for (int i = 0; i < 16 * 8; i++) inks.insert(inks.end(), {0, 255, 255, 255});
+                                     return inks;
+                                   }()),
+       0x00FFFF},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const PackedShow show = Pack(dir, c.file, c.bytes);
+    ASSERT_EQ(show.run.exitCode, 0) << show.run.err;
+    const PALETTEENTRY& seen = show.Colour(8, 4);
+    EXPECT_NEAR(seen.peRed, (int)(c.colour >> 16), 5);
+    EXPECT_NEAR(seen.peGreen, (int)(c.colour >> 8 & 255), 5);
+    EXPECT_NEAR(seen.peBlue, (int)(c.colour & 255), 5);
+  }
 }
 
 TEST(ShowToolColourManagement, AGammaOfOneOverTwoPointTwoOrAnSrgbChunkLeavesTheColours) {

@@ -3,6 +3,7 @@
 #include "tests/support/picture_maker.h"
 
 #include <gif_lib.h>
+#include <lcms2.h>
 // clang-format off
 #include <stdio.h>  // before jpeglib.h, which uses FILE
 #include <jpeglib.h>
@@ -207,8 +208,8 @@ std::vector<uint8_t> WithJpegExif(const std::vector<uint8_t>& jpeg, const std::v
   return out;
 }
 
-std::vector<uint8_t> WithWebpExif(const std::vector<uint8_t>& webp, int width, int height,
-                                  const std::vector<uint8_t>& exif) {
+std::vector<uint8_t> WithWebpChunks(const std::vector<uint8_t>& webp, int width, int height,
+                                    const std::vector<uint8_t>& profile, const std::vector<uint8_t>& exif) {
   auto chunk = [](std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t size) {
     Append(out, type, 4);
     Put32Le(out, (uint32_t)size);
@@ -216,7 +217,8 @@ std::vector<uint8_t> WithWebpExif(const std::vector<uint8_t>& webp, int width, i
     if (size % 2) out.push_back(0);
   };
   std::vector<uint8_t> body = {'W', 'E', 'B', 'P'};
-  const uint8_t header[10] = {0x08 | 0x10,  // EXIF and alpha
+  const uint8_t flags = (uint8_t)(0x10 | (profile.empty() ? 0 : 0x20) | (exif.empty() ? 0 : 0x08));  // alpha
+  const uint8_t header[10] = {flags,
                               0,
                               0,
                               0,
@@ -227,11 +229,66 @@ std::vector<uint8_t> WithWebpExif(const std::vector<uint8_t>& webp, int width, i
                               (uint8_t)((height - 1) >> 8),
                               (uint8_t)((height - 1) >> 16)};
   chunk(body, "VP8X", header, sizeof header);
+  if (!profile.empty()) chunk(body, "ICCP", profile.data(), profile.size());
   Append(body, webp.data() + 12, webp.size() - 12);  // the image's own chunk
-  chunk(body, "EXIF", exif.data(), exif.size());
+  if (!exif.empty()) chunk(body, "EXIF", exif.data(), exif.size());
   std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
   Put32Le(out, (uint32_t)body.size());
   Append(out, body.data(), body.size());
+  return out;
+}
+
+std::vector<uint8_t> WithJpegProfile(const std::vector<uint8_t>& jpeg, const std::vector<uint8_t>& profile) {
+  std::vector<uint8_t> out = {0xFF, 0xD8, 0xFF, 0xE2};
+  const size_t length = 2 + 12 + 2 + profile.size();
+  out.push_back((uint8_t)(length >> 8));
+  out.push_back((uint8_t)length);
+  Append(out, "ICC_PROFILE\0", 12);
+  out.push_back(1);  // the first of one marker
+  out.push_back(1);
+  Append(out, profile.data(), profile.size());
+  out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+  return out;
+}
+
+std::vector<uint8_t> LinearRgbProfile() {
+  const cmsCIExyY white = {0.3127, 0.3290, 1.0};
+  const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+  cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+  cmsToneCurve* curves[3] = {linear, linear, linear};
+  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(profile, nullptr, &size);
+  std::vector<uint8_t> out(size);
+  cmsSaveProfileToMem(profile, out.data(), &size);
+  cmsCloseProfile(profile);
+  cmsFreeToneCurve(linear);
+  return out;
+}
+
+std::vector<uint8_t> EncodeCmykJpeg(int width, int height, const std::vector<uint8_t>& inks) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = (JDIMENSION)width;
+  info.image_height = (JDIMENSION)height;
+  info.input_components = 4;
+  info.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&info);  // CMYK in a JPEG with Adobe's marker
+  jpeg_set_quality(&info, 95, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = const_cast<uint8_t*>(&inks[(size_t)info.next_scanline * width * 4]);
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::vector<uint8_t> out(buffer, buffer + size);
+  jpeg_destroy_compress(&info);
+  free(buffer);
   return out;
 }
 

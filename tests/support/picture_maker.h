@@ -36,9 +36,16 @@ std::vector<uint8_t> WithPngChunk(const std::vector<uint8_t>& png, const char* t
 std::vector<uint8_t> ExifOrientation(int orientation);
 // The JPEG with that EXIF data in an APP1 marker after its start.
 std::vector<uint8_t> WithJpegExif(const std::vector<uint8_t>& jpeg, const std::vector<uint8_t>& exif);
-// A simple WebP made extended (a VP8X chunk) with an EXIF chunk after its image.
-std::vector<uint8_t> WithWebpExif(const std::vector<uint8_t>& webp, int width, int height,
-                                  const std::vector<uint8_t>& exif);
+// A simple WebP made extended (a VP8X chunk) with an ICC profile before its image and EXIF data
+// after it (either may be empty).
+std::vector<uint8_t> WithWebpChunks(const std::vector<uint8_t>& webp, int width, int height,
+                                    const std::vector<uint8_t>& profile, const std::vector<uint8_t>& exif);
+// The JPEG with an ICC profile in one APP2 marker after its start.
+std::vector<uint8_t> WithJpegProfile(const std::vector<uint8_t>& jpeg, const std::vector<uint8_t>& profile);
+// An ICC profile (made by lcms2) of sRGB's primaries and white with a gamma of 1: linear light.
+std::vector<uint8_t> LinearRgbProfile();
+// A CMYK JPEG of 4 bytes a pixel as Adobe's JPEGs hold them (255: no ink), with Adobe's marker.
+std::vector<uint8_t> EncodeCmykJpeg(int width, int height, const std::vector<uint8_t>& inks);
 // An animated WebP: each frame a whole canvas, lossless.
 std::vector<uint8_t> EncodeAnimatedWebp(const std::vector<RgbaImage>& frames);
 

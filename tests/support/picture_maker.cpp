@@ -74,6 +74,34 @@ std::vector<uint8_t> WritePng(const RgbaImage& image, bool grey) {
   return out;
 }
 
+// A JPEG of 4 bytes a pixel: RGBA, or CMYK.
+std::vector<uint8_t> WriteJpeg(int width, int height, const std::vector<uint8_t>& pixels, J_COLOR_SPACE space,
+                               int quality) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = (JDIMENSION)width;
+  info.image_height = (JDIMENSION)height;
+  info.input_components = 4;
+  info.in_color_space = space;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = const_cast<uint8_t*>(&pixels[(size_t)info.next_scanline * width * 4]);
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::vector<uint8_t> out(buffer, buffer + size);
+  jpeg_destroy_compress(&info);
+  free(buffer);
+  return out;
+}
+
 }  // namespace
 
 RgbaImage MakePhoto(int width, int height, uint32_t seed) {
@@ -98,29 +126,7 @@ RgbaImage MakePhoto(int width, int height, uint32_t seed) {
 std::vector<uint8_t> EncodePng(const RgbaImage& image) { return WritePng(image, false); }
 
 std::vector<uint8_t> EncodeJpeg(const RgbaImage& image, int quality) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr error;
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = (JDIMENSION)image.width;
-  info.image_height = (JDIMENSION)image.height;
-  info.input_components = 4;
-  info.in_color_space = JCS_EXT_RGBA;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, quality, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<uint8_t*>(image.At(0, (int)info.next_scanline));
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  std::vector<uint8_t> out(buffer, buffer + size);
-  jpeg_destroy_compress(&info);
-  free(buffer);
-  return out;
+  return WriteJpeg(image.width, image.height, image.rgba, JCS_EXT_RGBA, quality);
 }
 
 std::vector<uint8_t> EncodeWebpLossless(const RgbaImage& image) {
@@ -267,29 +273,7 @@ std::vector<uint8_t> LinearRgbProfile() {
 }
 
 std::vector<uint8_t> EncodeCmykJpeg(int width, int height, const std::vector<uint8_t>& inks) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr error;
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = (JDIMENSION)width;
-  info.image_height = (JDIMENSION)height;
-  info.input_components = 4;
-  info.in_color_space = JCS_CMYK;
-  jpeg_set_defaults(&info);  // CMYK in a JPEG with Adobe's marker
-  jpeg_set_quality(&info, 95, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<uint8_t*>(&inks[(size_t)info.next_scanline * width * 4]);
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  std::vector<uint8_t> out(buffer, buffer + size);
-  jpeg_destroy_compress(&info);
-  free(buffer);
-  return out;
+  return WriteJpeg(width, height, inks, JCS_CMYK, 95);  // libjpeg adds Adobe's marker to CMYK
 }
 
 std::vector<uint8_t> EncodeAnimatedWebp(const std::vector<RgbaImage>& frames) {

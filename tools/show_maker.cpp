@@ -550,6 +550,17 @@ void SpriteSize(int sprites, int width, int height, int& outWidth, int& outHeigh
   outHeight = std::max(1, (int)(outHeight * scale));
 }
 
+// A picture that fits the screen keeps its size; when its copies are too large to move apart, the
+// user hears which size would give them room.
+void NoteCrowding(int sprites, int width, int height, ShowPicture& out) {
+  int roomyWidth = 0, roomyHeight = 0;
+  SpriteSize(sprites, width, height, roomyWidth, roomyHeight);
+  if (sprites > 1 && (roomyWidth < width || roomyHeight < height))
+    out.notes.push_back("the picture's " + std::to_string(sprites) + " copies at " + SizeText(width, height) +
+                        " will cover each other much of the time; --size " + std::to_string(roomyWidth) +
+                        "x gives them room to move apart");
+}
+
 // The picture the show takes: a GIF's own where it can, else the decoded one scaled and reduced.
 bool MakePicture(const PictureRequest& request, const MakerPicture& in, ShowPicture& out, std::string& error) {
   out = ShowPicture();
@@ -565,6 +576,7 @@ bool MakePicture(const PictureRequest& request, const MakerPicture& in, ShowPict
   if (in.gif && !request.haveSize) {
     if (FromIndexedGif(in.gif->bytes, *in.gif, request, out)) {
       out.summary = "GIF " + SizeText(out.width, out.height) + ", its own palette";
+      NoteCrowding(request.sprites, out.width, out.height, out);
       return true;
     }
     out = ShowPicture();
@@ -602,12 +614,7 @@ bool MakePicture(const PictureRequest& request, const MakerPicture& in, ShowPict
           " so that its copies have room to move apart (--fit fills the screen, --size WxH or Wx another size)");
     }
   }
-  int roomyWidth = 0, roomyHeight = 0;
-  SpriteSize(request.sprites, width, height, roomyWidth, roomyHeight);
-  if (!request.haveSize && request.sprites > 1 && (roomyWidth < width || roomyHeight < height))
-    out.notes.push_back("the picture's " + std::to_string(request.sprites) + " copies at " + SizeText(width, height) +
-                        " will cover each other much of the time; --size " + std::to_string(roomyWidth) +
-                        "x gives them room to move apart");
+  if (!request.haveSize && !request.fill) NoteCrowding(request.sprites, width, height, out);
   if ((width != picture.width || height != picture.height) && !ResizePicture(picture, width, height, error))
     return false;
   return FromRgba(picture, request, out, error);

@@ -144,6 +144,19 @@ std::vector<DefaultCase> DefaultCases() {
          EXPECT_EQ(QuartersSeen(show), "RGBY");
          EXPECT_EQ(Hex(show.Colour(2, 2)), kQuarter[0]);
        }},
+      // 32 bits without bit fields: the fourth byte is unused, whatever it holds, not alpha.
+      {"Plain32BitBmp", "fake-alpha.bmp",
+       [] {
+         RgbaImage image = Quarters(16, 8);
+         for (int x = 0; x < 16; x++) image.At(x, 0)[3] = image.At(x, 1)[3] = 0;
+         testsupport::BmpLayout layout;
+         layout.plain = true, layout.masks[3] = 0xFF000000;
+         return testsupport::EncodeBmpFields(image, layout);
+       },
+       [](const PackedShow& show) {
+         EXPECT_EQ(show.header.images[0].transparentIndex, 999);
+         EXPECT_EQ(QuartersSeen(show), "RGBY");
+       }},
       {"TopDownBmp", "top-down.bmp",
        [] {
          testsupport::BmpLayout layout;

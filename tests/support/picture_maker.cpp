@@ -320,7 +320,7 @@ std::vector<uint8_t> EncodeBmpFields(const RgbaImage& image, const BmpLayout& la
   Put32Le(out, layout.topDown ? (uint32_t)-image.height : (uint32_t)image.height);
   const uint8_t planesAndBits[4] = {1, 0, (uint8_t)layout.bits, 0};
   Append(out, planesAndBits, 4);
-  const uint32_t compression = layout.masks[3] && layout.headerSize == 40 ? 6 : 3;
+  const uint32_t compression = layout.plain ? 0 : layout.masks[3] && layout.headerSize == 40 ? 6 : 3;
   for (uint32_t v : {compression, dataSize, 2835u, 2835u, 0u, 0u}) Put32Le(out, v);
   for (uint32_t mask : layout.masks) Put32Le(out, mask);
   out.resize(dataAt, 0);  // the rest of a larger header: no colour space given

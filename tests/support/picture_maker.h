@@ -57,6 +57,7 @@ struct BmpLayout {
   int bits = 32;
   uint32_t masks[4] = {0xFF0000, 0xFF00, 0xFF, 0};
   bool topDown = false;
+  bool plain = false;  // compression 0: no bit fields; 32 bits are B, G, R and an unused byte (alpha's mask)
 };
 std::vector<uint8_t> EncodeBmpFields(const RgbaImage& image, const BmpLayout& layout);
 

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 play=(
   cmake make g++ pkg-config
   libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libgif-dev
-  libpng-dev libjpeg-dev libwebp-dev libimagequant-dev libstb-dev
+  libpng-dev libjpeg-dev libwebp-dev libimagequant-dev libstb-dev liblcms2-dev
   fonts-liberation fonts-liberation2 fonts-comic-neue
 )
 # With the Windows player, the web page, the tests, the benchmarks and the fuzzer.

@@ -13,6 +13,7 @@
 #include "tests/support/gif_stream.h"
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
+#include "tools/player_gif.h"
 #include "tools/show_writer.h"
 
 namespace {
@@ -354,6 +355,28 @@ TEST_F(GifDecoderTest, FullTableKeepsTwelveBitCodes) {
   expected.resize(pixels.size(), kUnwritten);
   EXPECT_EQ(pixels, expected);
   ExpectReleased(surface);
+}
+
+// The show tool writes its GIFs with its own LZW encoder: noise fills the table again and again
+// (clear codes at 12 bits), smooth pictures make long strings, a single pixel makes two codes.
+TEST_F(GifDecoderTest, TheToolsEncoderWritesWhatGiflibAndThePlayerDecode) {
+  const struct {
+    int width, height, bits;
+    bool noise;
+  } cases[] = {{619, 479, 8, true}, {619, 479, 8, false}, {1, 1, 8, false},
+               {300, 200, 2, true}, {619, 479, 1, false}, {255, 3, 8, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + (c.noise ? " noise" : " smooth"));
+    const testsupport::Picture picture = testsupport::MakePicture(c.width, c.height, c.bits, c.noise, 11);
+    showtool::IndexedPicture indexed;
+    indexed.width = picture.width;
+    indexed.height = picture.height;
+    indexed.pixels = picture.pixels;
+    for (int i = 0; i < 768; i++) indexed.palette[i] = (uint8_t)(i * 7);
+    const Bytes gif = showtool::EncodePlayerGif(indexed);
+    ASSERT_FALSE(gif.empty());
+    ExpectDecodesLikeGiflib(gif, picture, picture.width + 3);
+  }
 }
 
 // Codes that straddle sub-blocks of every size, with all widths from 9 to 12 bits.

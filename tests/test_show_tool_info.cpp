@@ -133,6 +133,30 @@ INSTANTIATE_TEST_SUITE_P(
                  "LIMITED: the text colour (index 0, "}),
     [](const testing::TestParamInfo<FlagCase>& info) { return std::string(info.param.name); });
 
+TEST(ShowToolInfo, NamesAShowWhosePictureOrMessageCannotBeSeen) {
+  // One colour at index 5, next to an entry of nearly the same colour at 6.
+  testsupport::Picture picture = testsupport::MakePicture(30, 20, 8, false);
+  for (uint8_t& p : picture.pixels) p = 5;
+  for (int c = 0; c < 3; c++) picture.palette[15 + c] = 40, picture.palette[18 + c] = 44;
+  const Bytes gif = testsupport::EncodeGif(picture);
+  const struct {
+    int transparent, text;
+    const char* flag;
+  } cases[] = {
+      {5, 250, "LIMITED: every pixel of the picture is see-through (index 5): the sprites cannot be seen"},
+      {999, 6, "below the 4.5:1 that reads easily: the message can hardly be seen"},
+  };
+  for (const auto& c : cases) {
+    showwriter::ShowSettings settings = Delivered();
+    settings.image.width = 30, settings.image.height = 20;
+    settings.image.transparentIndex = c.transparent;
+    settings.backgroundIndex = 5;
+    settings.textColorIndex = (uint8_t)c.text;
+    const std::string out = Info(settings, gif, "info-unseen");
+    EXPECT_NE(out.find(c.flag), std::string::npos) << out;
+  }
+}
+
 TEST(ShowToolInfo, DescribesADevelopmentDataFile) {
   const std::string dir = testsupport::ScratchDirectory("info-dat");
   testsupport::Picture picture = testsupport::MakePicture(12, 34, 8, true);

@@ -10,54 +10,15 @@
 #include "show/show_block.h"
 #include "tests/support/picture_maker.h"
 #include "tests/test_show_tool_common.h"
+#include "tests/test_show_tool_packed.h"
 
 namespace {
 
 using showtest::Bytes;
+using showtest::Contrast;
+using showtest::Pack;
+using showtest::PackedShow;
 using testsupport::RgbaImage;
-
-// A show as the player reads it: its header, its picture's indices and the palette it loads.
-struct PackedShow {
-  testsupport::ProcessResult run;
-  ShowHeader header;
-  std::vector<uint8_t> pixels;
-  PALETTEENTRY palette[256] = {};
-
-  const PALETTEENTRY& Colour(int x, int y) const { return palette[pixels[(size_t)y * header.images[0].width + x]]; }
-  int Index(int x, int y) const { return pixels[(size_t)y * header.images[0].width + x]; }
-};
-
-PackedShow Pack(const std::string& dir, const std::string& file, const Bytes& picture,
-                std::vector<std::string> options = {}) {
-  PackedShow show;
-  EXPECT_TRUE(showtest::WriteBytes(dir + "/" + file, picture));
-  std::vector<std::string> args = {"pack", "--template", testsupport::PlayerPath(), "--image", dir + "/" + file,
-                                   "-o",   dir + "/show"};
-  args.insert(args.end(), options.begin(), options.end());
-  show.run = showtest::RunTool(args);
-  if (show.run.exitCode != 0) return show;
-  strcpy(g_dataPath, (dir + "/show").c_str());
-  g_showHeader = ShowHeader();
-  EXPECT_EQ(ReadShowHeader(), 1);
-  show.header = g_showHeader;
-  const ImageRecord& r = show.header.images[0];
-  show.pixels = showtest::DecodeWithPlayer(g_dataPath, r.width, r.height, r.dataOffset, r.dataLength);
-  EXPECT_FALSE(show.pixels.empty()) << "the player cannot decode the show's picture";
-  EXPECT_EQ(LoadGifPalette(g_dataPath, show.palette, r.dataOffset), 0);
-  return show;
-}
-
-double Contrast(const PALETTEENTRY& a, const PALETTEENTRY& b) {
-  auto luminance = [](const PALETTEENTRY& c) {
-    auto linear = [](int v) {
-      const double x = v / 255.0;
-      return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c.peRed) + 0.7152 * linear(c.peGreen) + 0.0722 * linear(c.peBlue);
-  };
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // The mean difference per channel between the shown picture and the source, over opaque pixels,
 // the source scaled by sampling when the show is smaller.
@@ -148,7 +109,9 @@ std::vector<PictureCase> PictureCases() {
        40,
        false,
        20},
-      {"LargePhotoFitted", photo(2000, 1500), testsupport::EncodePng, "big.png", {}, 619, 464, false, 10},
+      // Four copies of a photo larger than the screen get room to move apart; --fit fills the screen.
+      {"LargePhotoAsASprite", photo(2000, 1500), testsupport::EncodePng, "big.png", {}, 222, 166, false, 12},
+      {"LargePhotoFitted", photo(2000, 1500), testsupport::EncodePng, "big.png", {"--fit"}, 619, 464, false, 10},
       {"ChosenSize", photo(300, 200), testsupport::EncodePng, "a.png", {"--size", "150x50"}, 150, 50, false, 14},
       {"OnePixel", photo(1, 1), testsupport::EncodePng, "one.png", {}, 1, 1, false, 1},
   };
@@ -180,10 +143,10 @@ TEST_P(PictureTest, PacksSoThatThePlayerShowsThePictureAndTheMessage) {
   EXPECT_GE(Contrast(show.palette[h.textColorIndex], show.palette[h.backgroundIndex]), 4.5);
   EXPECT_NE(h.textColorIndex, 194);
   EXPECT_EQ(show.run.err.find("warning"), std::string::npos) << show.run.err;
-  const bool fitted = c.width == 619;
-  EXPECT_EQ(show.run.err.find("note: the picture is 2000 x 1500, more than the player's 619 x 479: scaled to "
-                              "619 x 464") != std::string::npos,
-            fitted)
+  const bool scaled = source.width > 619;
+  EXPECT_EQ(show.run.err.find("note: the picture is 2000 x 1500, more than the player's 619 x 479: scaled to " +
+                              std::to_string(c.width) + " x " + std::to_string(c.height)) != std::string::npos,
+            scaled)
       << show.run.err;
 }
 
@@ -254,7 +217,8 @@ TEST(ShowToolColours, APictureMostlyOfItsDarkestColourGetsABackgroundItStandsOut
   ASSERT_EQ(show.run.exitCode, 0) << show.run.err;
   const PALETTEENTRY& back = show.palette[show.header.backgroundIndex];
   EXPECT_EQ((int)back.peRed + back.peGreen + back.peBlue, 3 * 255) << "black on white, not black on black";
-  EXPECT_NE(show.run.err.find("of the picture is its darkest colour #000000, so the background is #ffffff"),
+  EXPECT_NE(show.run.err.find("of the picture hardly stands out from its darkest colour #000000, so the background is "
+                              "#ffffff"),
             std::string::npos)
       << show.run.err;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "tests/support/picture_maker.h"
 #include "tests/test_show_tool_common.h"
 #include "tools/show_writer.h"
 
@@ -11,6 +12,24 @@ using showtest::Bytes;
 
 // The picture of the shows below.
 Bytes PictureGif() { return testsupport::EncodeGif(testsupport::MakePicture(20, 10, 8, true)); }
+
+// An 8 x 8 BMP with the 64-byte header of OS/2 2.x and its compression 3, Huffman 1-D.
+Bytes HuffmanBmp() {
+  Bytes bmp(14 + 64 + 8 + 8, 0);
+  auto put = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; i++) bmp[at + i] = (uint8_t)(v >> (8 * i));
+  };
+  bmp[0] = 'B', bmp[1] = 'M';
+  put(2, (uint32_t)bmp.size());
+  put(10, 14 + 64 + 8);  // after the header and a palette of two entries
+  put(14, 64);
+  put(18, 8);
+  put(22, 8);
+  bmp[26] = 1, bmp[28] = 1;  // one plane, one bit a pixel
+  put(30, 3);
+  for (size_t i = 14 + 64 + 8; i < bmp.size(); i++) bmp[i] = 0x5A;
+  return bmp;
+}
 
 // A scratch directory holding every kind of input the refusals need. "@" in an argument stands for it.
 class RefusalTest : public testing::Test {
@@ -24,6 +43,10 @@ class RefusalTest : public testing::Test {
     ASSERT_TRUE(showtest::WriteBytes(dir + "/picture.png", {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13}));
     ASSERT_TRUE(showtest::WriteBytes(dir + "/notes.txt", Bytes{'h', 'i', '\n'}));
     mkdir((dir + "/folder.gif").c_str(), 0755);
+    testsupport::RgbaImage clear{8, 8, std::vector<uint8_t>(8 * 8 * 4, 0)};
+    for (size_t i = 3; i < clear.rgba.size(); i += 4) clear.rgba[i] = 127;  // under half opaque
+    ASSERT_TRUE(showtest::WriteBytes(dir + "/clear.png", testsupport::EncodePng(clear)));
+    ASSERT_TRUE(showtest::WriteBytes(dir + "/huffman.bmp", HuffmanBmp()));
 
     showwriter::ShowSettings settings;
     settings.image.width = 20;
@@ -95,6 +118,17 @@ const std::vector<Refusal>& Refusals() {
       {"CutPng", PackArgs({}, "@/picture.png"),
        "the picture @/picture.png cannot be read as a PNG: the file ends early"},
       {"SizeTooLarge", PackArgs({"--size", "620x10"}), "--size must be WxH from 1x1 to 619x479, not \"620x10\""},
+      {"SizeOneSideTooLarge", PackArgs({"--size", "x400"}),
+       "the picture @/picture.gif would be 800 x 400 at --size x400, more than the player's 619 x 479"},
+      {"SizeNoSide", PackArgs({"--size", "x"}), "--size must be WxH from 1x1 to 619x479, not \"x\""},
+      {"SecondImage", PackArgs({"--image", "@/picture.gif"}), "--image is given twice: give it once"},
+      {"WhollySeeThrough", PackArgs({}, "@/clear.png"),
+       "the picture @/clear.png is wholly see-through (no pixel is half opaque or more)"},
+      {"HuffmanBmp", PackArgs({}, "@/huffman.bmp"),
+       "the picture @/huffman.bmp is a Huffman 1D-compressed BMP picture, which this tool does not decode"},
+      {"OutputInProc",
+       {"pack", "--template", testsupport::PlayerPath(), "--image", "@/picture.gif", "-o", "/proc/self/comm"},
+       "the output /proc/self/comm is a process's file, not a file to write"},
       {"SizeAndFit", PackArgs({"--size", "20x10", "--fit"}),
        "--fit and --size cannot go together: --size gives the size itself"},
       {"NoSuchFrame", PackArgs({"--frame", "1"}),

@@ -15,7 +15,6 @@ int Word(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8; }
 struct MemoryStream {
   const Bytes* in = nullptr;
   size_t at = 0;
-  Bytes out;
 };
 
 int ReadMemory(GifFileType* gif, GifByteType* data, int length) {
@@ -24,12 +23,6 @@ int ReadMemory(GifFileType* gif, GifByteType* data, int length) {
   memcpy(data, s->in->data() + s->at, n);
   s->at += n;
   return (int)n;
-}
-
-int WriteMemory(GifFileType* gif, const GifByteType* data, int length) {
-  auto* s = static_cast<MemoryStream*>(gif->UserData);
-  s->out.insert(s->out.end(), data, data + length);
-  return length;
 }
 
 // Passes over a run of data sub-blocks; false when the bytes run out first.
@@ -244,31 +237,6 @@ int CountUsedColours(const Bytes& bytes) {
     return -1;
   for (bool s : seen) used += s;
   return used;
-}
-
-Bytes EncodePlayerGif(const IndexedPicture& picture) {
-  MemoryStream stream;
-  int error = 0;
-  GifFileType* gif = EGifOpen(&stream, WriteMemory, &error);
-  if (!gif) return {};
-  ColorMapObject* map = GifMakeMapObject(256, nullptr);
-  bool ok = map != nullptr;
-  if (ok) {
-    for (int i = 0; i < 256; i++) {
-      map->Colors[i].Red = picture.palette[3 * i];
-      map->Colors[i].Green = picture.palette[3 * i + 1];
-      map->Colors[i].Blue = picture.palette[3 * i + 2];
-    }
-    ok = EGifPutScreenDesc(gif, picture.width, picture.height, 8, 0, map) == GIF_OK &&
-         EGifPutImageDesc(gif, 0, 0, picture.width, picture.height, false, nullptr) == GIF_OK;
-  }
-  for (int y = 0; ok && y < picture.height; y++) {
-    auto* line = const_cast<GifPixelType*>(picture.pixels.data() + (size_t)y * picture.width);
-    ok = EGifPutLine(gif, line, picture.width) == GIF_OK;
-  }
-  if (map) GifFreeMapObject(map);
-  if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
-  return ok ? stream.out : Bytes();
 }
 
 bool PrepareGif(const Bytes& bytes, PreparedGif& out, std::string& error) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/player_gif.h"
 #include "tools/show_writer.h"
 
 namespace showtool {
@@ -63,13 +64,6 @@ bool ReadGifImages(const Bytes& gif, int count, const std::function<void(const G
 // What keeps the player from decoding this GIF as it stands (empty: nothing).
 std::vector<std::string> PlayerGifProblems(const GifLayout& layout);
 
-// A picture of palette indices: what the re-encoder writes and the demo is drawn as.
-struct IndexedPicture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> pixels;  // width * height, row by row
-  uint8_t palette[768] = {};    // 256 colours
-};
-
 struct PreparedGif {
   Bytes bytes;  // what goes into the show
   int width = 0, height = 0;
@@ -88,9 +82,5 @@ bool PrepareGif(const Bytes& gif, PreparedGif& out, std::string& error);
 
 // How many different palette indices the first image uses, decoded by giflib; -1 if it cannot be.
 int CountUsedColours(const Bytes& gif);
-
-// A GIF in the player's form: 256-entry global colour table, one image at 0,0, rows in sequence.
-// Empty when giflib refuses.
-Bytes EncodePlayerGif(const IndexedPicture& picture);
 
 }  // namespace showtool

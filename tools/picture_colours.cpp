@@ -57,18 +57,26 @@ void FitWithin(int width, int height, int maxWidth, int maxHeight, int& outWidth
   outHeight = std::max(1, std::min(maxHeight, (int)std::lround(height * scale)));
 }
 
-bool ResizePicture(RgbaPicture& picture, int width, int height, std::string& error) {
+bool ResizePicture(const RgbaPicture& from, int width, int height, RgbaPicture& to, std::string& error) {
   std::vector<uint8_t> scaled((size_t)width * height * 4);
-  if (!stbir_resize_uint8_generic(picture.rgba.data(), picture.width, picture.height, picture.width * 4, scaled.data(),
-                                  width, height, width * 4, 4, 3, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_CATMULLROM,
+  if (!stbir_resize_uint8_generic(from.rgba.data(), from.width, from.height, from.width * 4, scaled.data(), width,
+                                  height, width * 4, 4, 3, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_CATMULLROM,
                                   STBIR_COLORSPACE_SRGB, nullptr)) {
     error = "cannot be scaled: out of memory";
     return false;
   }
-  picture.rgba.swap(scaled);
-  picture.width = width;
-  picture.height = height;
+  to.hasAlpha = from.hasAlpha;
+  to.frames = from.frames;
+  to.sourceWidth = from.sourceWidth;
+  to.sourceHeight = from.sourceHeight;
+  to.rgba.swap(scaled);
+  to.width = width;
+  to.height = height;
   return true;
+}
+
+bool ResizePicture(RgbaPicture& picture, int width, int height, std::string& error) {
+  return ResizePicture(picture, width, height, picture, error);
 }
 
 bool QuantisePicture(const RgbaPicture& picture, const QuantiseRequest& request, QuantisedPicture& out,

@@ -34,6 +34,8 @@ void FitWithin(int width, int height, int maxWidth, int maxHeight, int& outWidth
 // Scales the picture to width x height with a Catmull-Rom filter in linear light, weighting
 // colours by their opacity, so that edges keep neither dark nor light fringes.
 bool ResizePicture(RgbaPicture& picture, int width, int height, std::string& error);
+// The same, into another picture, so that a large decoded picture is never copied whole.
+bool ResizePicture(const RgbaPicture& from, int width, int height, RgbaPicture& to, std::string& error);
 
 struct QuantiseRequest {
   std::vector<Rgb> fixed;   // colours the palette must hold exactly

@@ -2,7 +2,6 @@
 // libraries, every declared size checked against a pixel limit before anything is decoded.
 #include "tools/picture_input.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <jerror.h>
 #include <jpeglib.h>
@@ -17,7 +16,9 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "tools/bmp_reader.h"
 #include "tools/gif_check.h"
+#include "tools/picture_view.h"
 
 namespace showtool {
 namespace {
@@ -86,7 +87,26 @@ void PngError(png_structp png, png_const_charp message) {
 
 void PngWarning(png_structp, png_const_charp) {}
 
-bool DecodePng(const Bytes& bytes, RgbaPicture& out, std::string& error) {
+// What the chunks before the pixels say about their colours and orientation.
+void PngLooks(png_structp png, png_infop info, PictureLooks& looks) {
+  int intent = 0;
+  looks.srgb = png_get_sRGB(png, info, &intent) != 0;
+  png_charp name = nullptr;
+  int compression = 0;
+  png_bytep profile = nullptr;
+  png_uint_32 length = 0;
+  if (!looks.srgb && png_get_iCCP(png, info, &name, &compression, &profile, &length) && profile)
+    looks.profile.assign(profile, profile + length);
+  double gamma = 0;
+  if (png_get_gAMA(png, info, &gamma) && gamma > 0.01 && gamma < 100) looks.gamma = gamma;
+  looks.haveChromaticities = png_get_cHRM(png, info, &looks.white[0], &looks.white[1], &looks.red[0], &looks.red[1],
+                                          &looks.green[0], &looks.green[1], &looks.blue[0], &looks.blue[1]) != 0;
+  png_bytep exif = nullptr;
+  png_uint_32 exifLength = 0;
+  if (png_get_eXIf_1(png, info, &exifLength, &exif) && exif) looks.orientation = ExifOrientation(exif, exifLength);
+}
+
+bool DecodePng(const Bytes& bytes, RgbaPicture& out, PictureLooks& looks, std::string& error) {
   PngInput in{&bytes, 0, ""};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &in, PngError, PngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -110,6 +130,7 @@ bool DecodePng(const Bytes& bytes, RgbaPicture& out, std::string& error) {
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
   if (!CheckDeclaredSize(width, height, error)) png_longjmp(png, 1);
+  PngLooks(png, info, looks);
   png_set_expand(png);  // palette to RGB, tRNS to alpha, small greys to 8 bits
   png_set_strip_16(png);
   png_set_gray_to_rgb(png);
@@ -149,7 +170,21 @@ void JpegWarning(j_common_ptr info, int level) {
   if (level < 0 && code != JWRN_JFIF_MAJOR && code != JWRN_ADOBE_XFORM && code != JWRN_BOGUS_ICC) JpegExit(info);
 }
 
-bool DecodeJpeg(const Bytes& bytes, int maxWidth, int maxHeight, RgbaPicture& out, std::string& error) {
+// The orientation from the EXIF marker and the embedded ICC profile, from the markers saved.
+void JpegLooks(j_decompress_ptr info, PictureLooks& looks) {
+  for (jpeg_saved_marker_ptr m = info->marker_list; m; m = m->next)
+    if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 && memcmp(m->data, "Exif\0\0", 6) == 0) {
+      looks.orientation = ExifOrientation(m->data, m->data_length);
+      break;
+    }
+  JOCTET* profile = nullptr;
+  unsigned int length = 0;
+  if (jpeg_read_icc_profile(info, &profile, &length) && profile) looks.profile.assign(profile, profile + length);
+  free(profile);
+}
+
+bool DecodeJpeg(const Bytes& bytes, int maxWidth, int maxHeight, RgbaPicture& out, PictureLooks& looks,
+                std::string& error) {
   jpeg_decompress_struct info;
   JpegError e;
   info.err = jpeg_std_error(&e.manager);
@@ -165,18 +200,21 @@ bool DecodeJpeg(const Bytes& bytes, int maxWidth, int maxHeight, RgbaPicture& ou
   jpeg_create_decompress(&info);
   info.mem->max_memory_to_use = 256L << 20;  // libjpeg's own limit; it has no backing store beyond it
   jpeg_mem_src(&info, bytes.data(), (unsigned long)bytes.size());
+  jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);  // EXIF
+  jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);  // ICC profile
   jpeg_read_header(&info, TRUE);
   if (!CheckDeclaredSize(info.image_width, info.image_height, error)) longjmp(e.jump, 1);
-  if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
-    error = "is a CMYK JPEG, which the tool does not convert: save it as RGB first";
-    longjmp(e.jump, 1);
-  }
-  info.out_color_space = JCS_EXT_RGBA;
+  JpegLooks(&info, looks);
+  const bool onItsSide = looks.orientation >= 5;  // the stored width is shown as the height
+  const unsigned needWidth = (unsigned)(onItsSide ? maxHeight : maxWidth),
+                 needHeight = (unsigned)(onItsSide ? maxWidth : maxHeight);
+  const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
   // The largest reduction (1/2, 1/4, 1/8) that stays at least as large as the picture will be shown.
   info.scale_num = 1;
   info.scale_denom = 1;
   for (unsigned denom = 8; denom > 1; denom /= 2)
-    if (info.image_width / denom >= (unsigned)maxWidth && info.image_height / denom >= (unsigned)maxHeight) {
+    if (info.image_width / denom >= needWidth && info.image_height / denom >= needHeight) {
       info.scale_denom = denom;
       break;
     }
@@ -185,14 +223,19 @@ bool DecodeJpeg(const Bytes& bytes, int maxWidth, int maxHeight, RgbaPicture& ou
   out.sourceHeight = (int)info.image_height;
   out.width = (int)info.output_width;
   out.height = (int)info.output_height;
-  out.rgba.assign((size_t)out.width * out.height * 4, 0);
+  std::vector<uint8_t> inks;
+  std::vector<uint8_t>& pixels = cmyk ? inks : out.rgba;
+  pixels.assign((size_t)out.width * out.height * 4, 0);
   while (info.output_scanline < info.output_height) {
-    JSAMPROW row = out.rgba.data() + (size_t)info.output_scanline * out.width * 4;
+    JSAMPROW row = pixels.data() + (size_t)info.output_scanline * out.width * 4;
     jpeg_read_scanlines(&info, &row, 1);
   }
+  const bool inverted = info.saw_Adobe_marker;  // Adobe's CMYK JPEGs store 255 for no ink
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
   out.hasAlpha = false;
+  if (cmyk && !CmykToSrgb(inks, inverted, looks.profile, out, error)) return false;
+  if (cmyk) looks.profile.clear();  // its colours are sRGB now
   return true;
 }
 
@@ -393,13 +436,32 @@ bool DecodeWebpAnimation(const Bytes& bytes, int frame, RgbaPicture& out, std::s
   return true;
 }
 
-bool DecodeWebp(const Bytes& bytes, int frame, RgbaPicture& out, std::string& error) {
+// The ICC profile and EXIF orientation from an extended WebP file's chunks.
+void WebpLooks(const Bytes& bytes, PictureLooks& looks) {
+  WebPData data = {bytes.data(), bytes.size()};
+  WebPDemuxer* demux = WebPDemux(&data);
+  if (!demux) return;
+  const uint32_t flags = WebPDemuxGetI(demux, WEBP_FF_FORMAT_FLAGS);
+  WebPChunkIterator chunk;
+  if ((flags & ICCP_FLAG) && WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
+    looks.profile.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+    WebPDemuxReleaseChunkIterator(&chunk);
+  }
+  if ((flags & EXIF_FLAG) && WebPDemuxGetChunk(demux, "EXIF", 1, &chunk)) {
+    looks.orientation = ExifOrientation(chunk.chunk.bytes, chunk.chunk.size);
+    WebPDemuxReleaseChunkIterator(&chunk);
+  }
+  WebPDemuxDelete(demux);
+}
+
+bool DecodeWebp(const Bytes& bytes, int frame, RgbaPicture& out, PictureLooks& looks, std::string& error) {
   WebPBitstreamFeatures features;
   if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK) {
     error = "cannot be read as a WebP picture";
     return false;
   }
   if (!CheckDeclaredSize((uint64_t)features.width, (uint64_t)features.height, error)) return false;
+  WebpLooks(bytes, looks);
   if (!features.has_animation) {
     if (frame > 0) {
       error = "is a still picture: there is no frame " + std::to_string(frame);
@@ -417,50 +479,6 @@ bool DecodeWebp(const Bytes& bytes, int frame, RgbaPicture& out, std::string& er
     return true;
   }
   return DecodeWebpAnimation(bytes, frame, out, error);
-}
-
-// --- BMP, through SDL's reader (the host layer links SDL already) ---
-
-int32_t Le32(const Bytes& b, size_t at) {
-  return (int32_t)((uint32_t)b[at] | (uint32_t)b[at + 1] << 8 | (uint32_t)b[at + 2] << 16 | (uint32_t)b[at + 3] << 24);
-}
-
-bool DecodeBmp(const Bytes& bytes, RgbaPicture& out, std::string& error) {
-  // The size as the header declares it, read before SDL allocates anything.
-  if (bytes.size() < 26) {
-    error = "cannot be read as a BMP picture: the file ends inside its header";
-    return false;
-  }
-  const uint32_t headerSize = (uint32_t)Le32(bytes, 14);
-  int64_t width, height;
-  if (headerSize == 12) {
-    width = bytes[18] | bytes[19] << 8;
-    height = bytes[20] | bytes[21] << 8;
-  } else {
-    width = Le32(bytes, 18);
-    height = Le32(bytes, 22);
-  }
-  if (height < 0) height = -height;  // rows from the top
-  if (width < 0) width = 0;
-  if (!CheckDeclaredSize((uint64_t)width, (uint64_t)height, error)) return false;
-  SDL_Surface* loaded = SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), (int)bytes.size()), 1);
-  SDL_Surface* rgba = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-  if (loaded) SDL_FreeSurface(loaded);
-  if (!rgba) {
-    error = std::string("cannot be read as a BMP picture: ") + SDL_GetError();
-    return false;
-  }
-  out.width = rgba->w;
-  out.height = rgba->h;
-  out.rgba.resize((size_t)out.width * out.height * 4);
-  SDL_LockSurface(rgba);
-  for (int y = 0; y < out.height; y++)
-    memcpy(&out.rgba[(size_t)y * out.width * 4], (const uint8_t*)rgba->pixels + (size_t)y * rgba->pitch,
-           (size_t)out.width * 4);
-  SDL_UnlockSurface(rgba);
-  SDL_FreeSurface(rgba);
-  NoteAlpha(out);
-  return true;
 }
 
 }  // namespace
@@ -537,21 +555,22 @@ bool DecodePicture(const Bytes& bytes, int frame, int maxWidth, int maxHeight, R
     return false;
   }
   bool ok = false;
+  PictureLooks looks;
   switch (format) {
     case PictureFormat::Png:
-      ok = DecodePng(bytes, out, error);
+      ok = DecodePng(bytes, out, looks, error);
       break;
     case PictureFormat::Jpeg:
-      ok = DecodeJpeg(bytes, maxWidth, maxHeight, out, error);
+      ok = DecodeJpeg(bytes, maxWidth, maxHeight, out, looks, error);
       break;
     case PictureFormat::Gif:
       ok = DecodeGif(bytes, frame, out, error);
       break;
     case PictureFormat::Webp:
-      ok = DecodeWebp(bytes, frame, out, error);
+      ok = DecodeWebp(bytes, frame, out, looks, error);
       break;
     case PictureFormat::Bmp:
-      ok = DecodeBmp(bytes, out, error);
+      ok = ReadBmp(bytes, out, error);
       break;
     default:
       error = "is not a picture this tool reads (PNG, JPEG, GIF, BMP or WebP)";
@@ -561,6 +580,8 @@ bool DecodePicture(const Bytes& bytes, int frame, int maxWidth, int maxHeight, R
     out.sourceWidth = out.width;
     out.sourceHeight = out.height;
   }
+  if (ok) ok = ToSrgb(out, looks, error);
+  if (ok) Orient(out, looks.orientation);
   return ok;
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <new>
 #include <sstream>
+#include <utility>
 
 #include "tools/gif_check.h"
 #include "tools/picture_input.h"
@@ -53,24 +54,29 @@ const char kPackHelp[] =
     "the player looks for it. SHOW is executable when PLAYER is.\n"
     "\n"
     "The picture is a PNG, JPEG, GIF, BMP or WebP file (or - for standard input), at most 64 MiB.\n"
-    "A picture larger than the player shows (619 x 479) is scaled down to fit, keeping its shape.\n"
+    "A picture larger than the player shows (619 x 479) becomes a sprite with room to bounce: scaled\n"
+    "down, keeping its shape, to at most half the screen's width and height, and so that all its\n"
+    "copies together cover at most half the screen (four copies of a photo: about 220 x 165).\n"
     "A GIF that fits keeps its own pixels and palette; other pictures are reduced to 256 colours,\n"
     "with the show's background, text and see-through colours as exact entries of their own.\n"
     "\n"
     "Picture:\n"
     "  --frame N             the frame of an animated GIF or WebP, from 0 [0]\n"
-    "  --fit                 scale down to fit 619 x 479 when larger [the default]\n"
-    "  --size WxH            scale to exactly W x H pixels, at most 619 x 479\n"
+    "  --fit                 a picture larger than 619 x 479 fills the screen instead\n"
+    "  --size WxH            scale to exactly W x H pixels, at most 619 x 479; Wx or xH gives one\n"
+    "                        side and keeps the picture's shape\n"
     "  --dither on|off       dither the reduced colours (Floyd-Steinberg) [on]\n"
     "Colours (#rrggbb, or an index 0 to 255 of the show's palette):\n"
     "  --background B        the screen behind the sprites: a colour, an index, or darkest (the\n"
     "                        palette's darkest colour, found by the player) [the picture's darkest\n"
-    "                        colour, or black or white when that is most of the picture]\n"
-    "  --text-colour C       the message's colour (--text-color too) [the palette's colour that\n"
-    "                        stands out most from the background]\n"
+    "                        colour, or black or white when most of the picture stands out from it\n"
+    "                        less than 2:1]\n"
+    "  --text-colour C       the message's colour (--text-color too) [of the colours at least 4.5:1\n"
+    "                        against the background, the one that reads best where the message runs:\n"
+    "                        against the background and over the sprites]\n"
     "  --transparent T       what is see-through in the picture: a colour, an index, auto (the\n"
     "                        picture's own: a GIF's see-through index, or pixels less than half\n"
-    "                        opaque) or none [auto]\n"
+    "                        opaque) or none [auto; a picture wholly see-through is refused]\n"
     "  --delivered           the delivered show's colours: background 0, text 250, see-through 250\n"
     "Show:\n"
     "  --message TEXT        the scrolling message in UTF-8, at most 255 bytes once stored as\n"
@@ -103,9 +109,6 @@ const char kImportHelp[] =
     "difference, so that PLAYER finds the picture. The block is found by its signature and checked\n"
     "before anything is written; the picture is kept byte for byte.\n";
 
-const char* const kFaces[] = {"Arial", "Times", "Courier New", "Comic Sans MS", "Impact"};
-const char* const kPlaces[] = {"top", "middle", "bottom"};
-
 // Why the template cannot take a block, as a refusal; its length is where the block goes.
 void CheckTemplate(const std::string& path, const Bytes& player) {
   std::string problem = TemplateProblem(player);
@@ -117,82 +120,6 @@ void NoteWindowsOffset(const Bytes& player, uint64_t blockOffset, std::ostream& 
   if (ReadExecutable(player).kind == ExecutableKind::Pe && blockOffset != kWindowsBlockOffset)
     err << "note: the show block stands at offset " << blockOffset << "; the Windows player as built reads it at "
         << kWindowsBlockOffset << ", so only a player built with that other offset plays this show\n";
-}
-
-int Darkest(const uint8_t* palette) {
-  int best = 0, bestSum = 1 << 24;
-  for (int i = 0; i < 256; i++) {
-    int sum = palette[3 * i] + palette[3 * i + 1] + palette[3 * i + 2];
-    if (sum <= bestSum) bestSum = sum, best = i;  // the last of equally dark entries, as the player takes it
-  }
-  return best;
-}
-
-bool SameColour(const uint8_t* palette, int a, int b) { return memcmp(palette + 3 * a, palette + 3 * b, 3) == 0; }
-
-std::string Colour(const uint8_t* palette, int index) {
-  char text[16];
-  snprintf(text, sizeof text, "#%02x%02x%02x", palette[3 * index], palette[3 * index + 1], palette[3 * index + 2]);
-  return text;
-}
-
-// Warnings about colours: what would make the message invisible or hard to read.
-std::vector<std::string> ColourWarnings(const uint8_t* palette, bool fixedBackground, int backgroundIndex,
-                                        int textColour) {
-  std::vector<std::string> warnings;
-  const int background = fixedBackground ? backgroundIndex : Darkest(palette);
-  const Rgb text = PaletteColour(palette, textColour), back = PaletteColour(palette, background);
-  const double ratio = ContrastRatio(text, back);
-  if (SameColour(palette, background, textColour))
-    warnings.push_back("the text colour (index " + std::to_string(textColour) + ", " + Colour(palette, textColour) +
-                       ") is the background's colour (index " + std::to_string(background) +
-                       "): the message will not be seen");
-  else if (ratio < kReadableContrast)
-    warnings.push_back("the text colour " + HexColour(text) + " on the background " + HexColour(back) +
-                       " has a contrast of " + RatioText(ratio) + ", below the " + RatioText(kReadableContrast) +
-                       " that reads easily");
-  // The letters are drawn in the first entry of their colour; the text surface is cleared to the key
-  // and copied around it.
-  const int key = showwriter::kTextKeyIndex;
-  if (FirstIndexOf(palette, text) == key) {
-    if (textColour == key)
-      warnings.push_back(
-          "the text colour is palette index 194, the see-through key of the player's text surface: "
-          "the letters will not show");
-    else
-      warnings.push_back("the text colour " + Colour(palette, textColour) +
-                         " is also the colour of palette index 194, the see-through key of the player's text "
-                         "surface: the letters may not show");
-  }
-  return warnings;
-}
-
-// One of the show's colours as the user gave it: an index, #rrggbb, or a word of the option's own.
-ColourChoice ParseColourChoice(const Options& o, const std::string& name, const std::vector<std::string>& words) {
-  ColourChoice choice;
-  if (!o.Has(name)) return choice;
-  const std::string text = o.Get(name), word = Lower(text);
-  if (word == "auto" && std::find(words.begin(), words.end(), "auto") != words.end()) return choice;
-  if (word == "none" && std::find(words.begin(), words.end(), "none") != words.end()) {
-    choice.kind = ColourChoice::None;
-    return choice;
-  }
-  if (word == "darkest" && std::find(words.begin(), words.end(), "darkest") != words.end()) {
-    choice.kind = ColourChoice::Darkest;
-    return choice;
-  }
-  if (ParseHexColour(text, choice.colour) && text[0] == '#') {
-    choice.kind = ColourChoice::Colour;
-    return choice;
-  }
-  std::string also;
-  for (const auto& w : words) also += ", " + w;
-  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos ||
-      atoi(text.c_str()) > 255)
-    Refuse(name + " must be a colour #rrggbb or a palette index from 0 to 255" + also + ", not " + Quote(text));
-  choice.kind = ColourChoice::Index;
-  choice.index = atoi(text.c_str());
-  return choice;
 }
 
 // --- pack ---------------------------------------------------------------------------------
@@ -212,70 +139,28 @@ int Pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   const std::string imagePath = RequireOne(o, "--image", "PICTURE: the show's picture");
   const std::string outputPath = RequireOne(o, "--output", "SHOW (or -o SHOW): the show file to write");
 
-  showwriter::ShowSettings s;
-  if (o.Has("--message")) {
-    std::string error;
-    if (!EncodeMessage(o.Get("--message"), s.message, error)) Refuse(error);
-  }
-  s.spriteCount = (uint8_t)Number(o, "--sprites", s.spriteCount, 0, kPlayedSprites);
-  if (o.Has("--collisions")) {
-    std::string v = Lower(o.Get("--collisions"));
-    if (v != "on" && v != "off") Refuse("--collisions must be on or off, not " + Quote(o.Get("--collisions")));
-    s.collisionOn = v == "on" ? 1 : 0;
-  }
-  s.scrollSpeed = (uint8_t)Number(o, "--speed", s.scrollSpeed, 0, 255);
-  if (o.Has("--face")) {
-    int face = 0;
-    for (int i = 0; i < kFaceCount; i++)
-      if (Lower(o.Get("--face")) == Lower(kFaces[i])) face = i + 1;
-    if (!face)
-      Refuse("--face must be one of Arial, Times, \"Courier New\", \"Comic Sans MS\", Impact; not " +
-             Quote(o.Get("--face")));
-    s.fontFace = (uint8_t)face;
-  }
-  s.fontHeight = (uint8_t)Number(o, "--height", s.fontHeight, 1, 255);
-  if (o.Has("--bold")) s.fontWeight = 2;
-  if (o.Has("--italic")) s.italic = 1;
-  if (o.Has("--place")) {
-    int place = 0;
-    for (int i = 0; i < 3; i++)
-      if (Lower(o.Get("--place")) == kPlaces[i]) place = i + 1;
-    if (!place) Refuse("--place must be top, middle or bottom, not " + Quote(o.Get("--place")));
-    s.textPlace = (uint8_t)place;
-  }
-
-  PictureRequest request;
-  request.frame = Number(o, "--frame", 0, 0, 65535);
-  if (o.Has("--size")) {
-    if (o.Has("--fit")) Refuse("--fit and --size cannot go together: --size gives the size itself");
-    const std::string text = o.Get("--size");
-    const size_t x = Lower(text).find('x');
-    const std::string w = x == std::string::npos ? "" : text.substr(0, x),
-                      h = x == std::string::npos ? "" : text.substr(x + 1);
-    auto whole = [](const std::string& t) {
-      return !t.empty() && t.size() <= 4 && t.find_first_not_of("0123456789") == std::string::npos;
-    };
-    if (!whole(w) || !whole(h) || atoi(w.c_str()) < 1 || atoi(w.c_str()) > kMaxPictureWidth || atoi(h.c_str()) < 1 ||
-        atoi(h.c_str()) > kMaxPictureHeight)
-      Refuse("--size must be WxH from 1x1 to " + std::to_string(kMaxPictureWidth) + "x" +
-             std::to_string(kMaxPictureHeight) + ", not " + Quote(text));
-    request.haveSize = true;
-    request.width = atoi(w.c_str());
-    request.height = atoi(h.c_str());
-  }
-  if (o.Has("--dither")) {
-    const std::string v = Lower(o.Get("--dither"));
-    if (v != "on" && v != "off") Refuse("--dither must be on or off, not " + Quote(o.Get("--dither")));
-    request.dither = v == "on" ? 1.0f : 0.0f;
-  }
-  if (o.Has("--delivered")) {
-    request.background = {ColourChoice::Index, 0, {}};
-    request.text = {ColourChoice::Index, showwriter::kDeliveredSeeThrough, {}};
-    request.seeThrough = {ColourChoice::Index, showwriter::kDeliveredSeeThrough, {}};
-  }
-  if (o.Has("--background")) request.background = ParseColourChoice(o, "--background", {"darkest"});
-  if (o.Has("--text-colour")) request.text = ParseColourChoice(o, "--text-colour", {});
-  if (o.Has("--transparent")) request.seeThrough = ParseColourChoice(o, "--transparent", {"auto", "none"});
+  PackOptions pack;
+  const std::pair<const char*, PackOptions::Text*> texts[] = {{"--message", &pack.message},
+                                                              {"--face", &pack.face},
+                                                              {"--height", &pack.height},
+                                                              {"--place", &pack.place},
+                                                              {"--text-colour", &pack.textColour},
+                                                              {"--background", &pack.background},
+                                                              {"--transparent", &pack.seeThrough},
+                                                              {"--sprites", &pack.sprites},
+                                                              {"--collisions", &pack.collisions},
+                                                              {"--speed", &pack.speed},
+                                                              {"--size", &pack.size},
+                                                              {"--dither", &pack.dither}};
+  for (const auto& [name, field] : texts)
+    if (o.Has(name)) *field = o.Get(name);
+  pack.bold = o.Has("--bold");
+  pack.italic = o.Has("--italic");
+  pack.fit = o.Has("--fit");
+  pack.delivered = o.Has("--delivered");
+  std::string error;
+  if (!CheckPackOptions(pack, error)) Refuse(error);
+  const int frame = Number(o, "--frame", 0, 0, 65535);
 
   const Bytes player = ReadInput(templatePath, "template");
   CheckTemplate(templatePath, player);
@@ -283,50 +168,24 @@ int Pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   if (SameFile(outputPath, imagePath)) Refuse("the output " + outputPath + " would replace the picture");
   OutputTarget(outputPath);
   const Bytes pictureBytes = ReadInput(imagePath, "picture");
-  ShowPicture picture;
-  std::string error;
-  const std::string shownPath = imagePath == "-" ? "on standard input" : imagePath;
-  if (!MakeShowPicture(pictureBytes, request, picture, error)) Refuse("the picture " + shownPath + " " + error);
+  MakerPicture picture;
+  PreparedGif gif;
+  picture.name = imagePath == "-" ? "on standard input" : imagePath;
+  if (!ReadShowPicture(pictureBytes, frame, picture, gif, error)) Refuse("the picture " + picture.name + " " + error);
+  MadeShow made;
+  if (!MakeShow(pack, std::move(picture), (uint32_t)player.size(), made, error)) Refuse(error);
 
-  s.image.width = picture.width;
-  s.image.height = picture.height;
-  s.image.transparentIndex = picture.seeThrough;
-  s.fixedBackground = request.background.kind == ColourChoice::Darkest ? 0 : 1;
-  s.backgroundIndex = (uint8_t)(s.fixedBackground ? picture.background : 0);
-  s.textColorIndex = (uint8_t)picture.text;
   Bytes show = player;
-  Bytes block = showwriter::BuildBlock(s, picture.gif, (uint32_t)player.size());
-  show.insert(show.end(), block.begin(), block.end());
+  show.insert(show.end(), made.block.begin(), made.block.end());
   if (show.size() > (size_t)INT32_MAX) Refuse("the show would be too large for its offsets");
   WriteOutput(outputPath, show, ModeOf(templatePath, 0755));
 
   out << outputPath << ": " << show.size() << " bytes: " << templatePath << " (" << player.size()
       << " bytes) with a show block at offset " << player.size() << "\n";
-  out << "picture: " << picture.width << " x " << picture.height << ", " << picture.gif.size() << " bytes of GIF, ";
-  if (!picture.reencoded)
-    out << "kept as it was\n";
-  else if (!picture.reasons.empty())
-    out << "re-encoded for the player because:\n";
-  else
-    out << "made from " << picture.summary << "\n";
-  for (const auto& reason : picture.reasons) out << "  - " << reason << "\n";
-  const Rgb text = PaletteColour(picture.palette, picture.text),
-            back = PaletteColour(picture.palette, picture.background);
-  out << "colours: background index " << picture.background << " " << HexColour(back) << ", text index " << picture.text
-      << " " << HexColour(text) << " (contrast " << RatioText(ContrastRatio(text, back)) << "), ";
-  if (picture.seeThrough == kNoSeeThrough)
-    out << "nothing see-through\n";
-  else
-    out << "see-through index " << picture.seeThrough << "\n";
-  for (const auto& note : picture.notes) err << "note: " << note << "\n";
-  if (picture.sourceColours && picture.sourceColours < 256 && picture.text >= picture.sourceColours)
-    err << "note: the picture brings " << picture.sourceColours << " colours; text colour index " << picture.text
-        << " is one the tool added (" << HexColour(text) << ")\n";
+  for (const auto& line : made.report) out << line << "\n";
+  for (const auto& note : made.notes) err << "note: " << note << "\n";
   NoteWindowsOffset(player, player.size(), err);
-  for (const auto& w : picture.warnings) err << "warning: " << w << "\n";
-  for (const auto& w : ColourWarnings(picture.palette, s.fixedBackground != 0, s.backgroundIndex, s.textColorIndex))
-    err << "warning: " << w << "\n";
-  if (s.scrollSpeed == 0) err << "warning: with --speed 0 the message never comes into view\n";
+  for (const auto& w : made.warnings) err << "warning: " << w << "\n";
   return 0;
 }
 
@@ -404,7 +263,7 @@ ShowReading ReadShow(const std::string& path, const Bytes& file) {
 
 int ShownBackground(const ShowReading& r) {
   const showwriter::ShowSettings& s = r.block.settings;
-  return s.fixedBackground ? s.backgroundIndex : Darkest(r.palette);
+  return s.fixedBackground ? s.backgroundIndex : PaletteDarkest(r.palette);
 }
 
 // The palette the player loads: each entry, its colour, how many pixels use it, and its role.
@@ -413,7 +272,8 @@ void PrintPalette(const ShowReading& r, int background, int transparent, std::os
   out << "palette            index  colour   pixels\n";
   for (int i = 0; i < 256; i++) {
     char line[64];
-    snprintf(line, sizeof line, "                   %5d  %s  %6ld", i, Colour(r.palette, i).c_str(), r.pixels[i]);
+    snprintf(line, sizeof line, "                   %5d  %s  %6ld", i, HexColour(PaletteColour(r.palette, i)).c_str(),
+             r.pixels[i]);
     out << line;
     if (i == background) out << "  background";
     if (i == text) out << "  text";
@@ -478,6 +338,10 @@ Judgement Judge(const ShowReading& r) {
     j.limited.push_back("the GIF's image is " + std::to_string(r.layout.width) + " x " +
                         std::to_string(r.layout.height) + ", image 0 says " + std::to_string(record.width) + " x " +
                         std::to_string(record.height));
+  const int transparent = record.transparentIndex;
+  if (r.usedColours == 1 && transparent >= 0 && transparent <= 255 && r.pixels[transparent] > 0)
+    j.limited.push_back("every pixel of the picture is see-through (index " + std::to_string(transparent) +
+                        "): the sprites cannot be seen");
   if (r.hasPalette)
     for (const auto& w : ColourWarnings(r.palette, s.fixedBackground != 0, s.backgroundIndex, s.textColorIndex))
       j.limited.push_back(w);
@@ -512,7 +376,7 @@ void PrintShow(const ShowReading& r, const Judgement& j, bool palette, std::ostr
       << (s.collisionOn == 1 ? " (the sprites push each other away)" : " (the sprites pass through each other)")
       << "\n";
   out << "  scrollSpeed      " << (int)s.scrollSpeed << " (pixels per frame)\n";
-  out << "  fontFace         " << face << " (" << (face >= 1 && face <= kFaceCount ? kFaces[face - 1] : "no font")
+  out << "  fontFace         " << face << " (" << (face >= 1 && face <= kFaceCount ? kFaceNames[face - 1] : "no font")
       << ")\n";
   out << "  fontHeight       " << (int)s.fontHeight << "\n";
   out << "  textPlace        " << place << " (" << (place == 2 ? "middle" : place == 3 ? "bottom" : "top") << ")\n";
@@ -540,10 +404,11 @@ void PrintShow(const ShowReading& r, const Judgement& j, bool palette, std::ostr
         << (g.imageCount == 1 ? " image" : " images") << "\n";
     if (r.hasPalette) {
       const int background = ShownBackground(r), transparent = r.block.records[0].transparentIndex;
-      out << "colours            background index " << background << " " << Colour(r.palette, background)
-          << ", text index " << (int)s.textColorIndex << " " << Colour(r.palette, s.textColorIndex);
+      out << "colours            background index " << background << " "
+          << HexColour(PaletteColour(r.palette, background)) << ", text index " << (int)s.textColorIndex << " "
+          << HexColour(PaletteColour(r.palette, s.textColorIndex));
       if (transparent >= 0 && transparent <= 255)
-        out << ", see-through index " << transparent << " " << Colour(r.palette, transparent);
+        out << ", see-through index " << transparent << " " << HexColour(PaletteColour(r.palette, transparent));
       out << "\n";
       if (palette) PrintPalette(r, background, transparent, out);
     }
@@ -618,67 +483,6 @@ int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream
 }
 
 }  // namespace
-
-bool EncodeMessage(const std::string& text, std::string& bytes, std::string& error) {
-  // Windows-1252 gives these code points the bytes 0x80 to 0x9F; Latin-1 the rest up to 0xFF.
-  static const uint16_t k1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-  // Text that is not UTF-8 is refused, not guessed at: a terminal hands UTF-8, and bytes that are
-  // not came from a file in some other encoding, which Windows-1252 would show as the wrong letters.
-  std::string converted;
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char c = (unsigned char)text[i];
-    uint32_t code;
-    size_t length;
-    if (c < 0x80)
-      code = c, length = 1;
-    else if ((c & 0xE0) == 0xC0)
-      code = c & 0x1F, length = 2;
-    else if ((c & 0xF0) == 0xE0)
-      code = c & 0x0F, length = 3;
-    else if ((c & 0xF8) == 0xF0)
-      code = c & 0x07, length = 4;
-    else
-      length = 0, code = 0;
-    bool whole = length != 0;
-    for (size_t j = 1; whole && j < length; j++) {
-      whole = i + j < text.size() && ((unsigned char)text[i + j] & 0xC0) == 0x80;
-      code = code << 6 | ((unsigned char)text[i + j] & 0x3F);
-    }
-    if (whole && ((length == 2 && code < 0x80) || (length == 3 && code < 0x800) || (length == 4 && code < 0x10000) ||
-                  code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)))
-      whole = false;
-    if (!whole) {
-      char where[48];
-      snprintf(where, sizeof where, "byte %zu (0x%02X)", i + 1, c);
-      error = std::string("the message is not UTF-8: ") + where +
-              " does not begin a whole character; give the text in UTF-8 (iconv -t UTF-8 converts it)";
-      return false;
-    }
-    int byte = -1;
-    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) byte = (int)code;
-    for (int k = 0; k < 32 && byte < 0; k++)
-      if (k1252[k] && k1252[k] == code) byte = 0x80 + k;
-    if (byte < 0) {
-      char hex[16];
-      snprintf(hex, sizeof hex, "U+%04X", code);
-      error = std::string("the message holds the character ") + hex +
-              ", which a show's single-byte (Windows-1252) text cannot hold";
-      return false;
-    }
-    converted += (char)byte;
-    i += length;
-  }
-  if (converted.size() > (size_t)kMessageSize) {
-    error = "the message is " + std::to_string(converted.size()) + " bytes long; a show holds at most " +
-            std::to_string(kMessageSize);
-    return false;
-  }
-  bytes = converted;
-  return true;
-}
 
 int RunShowTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   try {

@@ -95,6 +95,8 @@ Options ParseOptions(const std::vector<std::string>& args, const std::string& co
       inlineValue = true;
     }
     if (name == "--text-color") name = "--text-colour";
+    // A second value would silently replace the first: which one the user meant is theirs to say.
+    if (options.values.count(name) && known(withValue, name)) Refuse(name + " is given twice: give it once");
     if (known(flags, name)) {
       if (inlineValue) Refuse(name + " takes no value");
       options.values[name] = "yes";
@@ -144,8 +146,7 @@ BlockSearch RequireShowBlock(const Bytes& file, const std::string& path, bool ac
   const bool whole = search.sawSignature && file.size() - search.offset >= showwriter::kBlockHeaderSize;
   if (search.found || (acceptDamaged && whole)) return search;
   if (search.sawSignature)
-    Refuse(path + " has a show block signature at offset " + std::to_string(search.offset) + ", but " +
-           search.problem);
+    Refuse(path + " has a show block signature at offset " + std::to_string(search.offset) + ", but " + search.problem);
   Refuse(path + " holds no show block (no \"" + std::string(kSignature) + "\" signature after its executable)");
 }
 

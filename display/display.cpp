@@ -235,6 +235,8 @@ int SetPaletteEntries(LPPALETTEENTRY entries) {
 // last due time, not after the last present, keeps the rate on average when a sleep overshoots; a
 // present more than a period late starts the count anew.
 static void WaitForRefresh() {
+  // A period shorter than a sleep can keep (under 2 ms, as the headless screen's) is not waited for.
+  if (g_refreshTicks < 2 * g_ticksPerSecond / 1000) return;
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
   if (g_nextPresent == 0 || now.QuadPart >= g_nextPresent + g_refreshTicks) {

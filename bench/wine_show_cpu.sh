@@ -8,8 +8,9 @@
 #
 # The share of one core is the user and system time of the process that runs the player over the
 # seconds. The frames a second come from the banner: a one-letter message moving one pixel a frame,
-# seen in five screenshots at each end of about 8 s (the moment of each is the middle of its xwd call). Displays come
-# from QB_TEST_DISPLAYS, as for the process tests; everything made stays in build/ and is removed.
+# seen in up to three screenshots at each end of about 8 s (the moment of each is the middle of its
+# xwd call). Displays come from QB_TEST_DISPLAYS, as for the process tests; everything made stays in
+# build/ and is removed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -96,7 +97,7 @@ bpl, = struct.unpack('>I', data[48:52])
 ncolors, = struct.unpack('>I', data[76:80])
 start = header + 12 * ncolors
 left = -1
-for y in range(height):
+for y in range(min(height, 100)):  # the banner runs along the top
     row = data[start + y * bpl:start + y * bpl + 4 * width]
     at = row.find(b'\x00\x00\xff\x00')
     while at >= 0 and at % 4:
@@ -141,19 +142,21 @@ run() {
   local c0 c1 start end
   c0=$(ticks "$pid")
   start=$(now)
-  # Four more screenshots at each end: the moments of the means are closer than those of one.
+  # Two more screenshots at the start and up to three 8 s later, before the letter can reach the left
+  # edge: the moments of the means are closer than those of one.
   local i xs=$x0 ts=$t0
-  for i in 1 2 3 4; do
+  for i in 1 2; do
     out=$(look)
     xs="$xs ${out%%$'\n'*}"
     ts="$ts ${out##*$'\n'}"
   done
-  sleep 6.5
+  sleep "$(awk -v t0="$t0" -v n="$(now)" 'BEGIN {d = t0 + 8 - n; print (d > 0 ? d : 0)}')"
   local xe= te=
-  for i in 1 2 3 4 5; do
+  for i in 1 2 3; do
     out=$(look)
     xe="$xe ${out%%$'\n'*}"
     te="$te ${out##*$'\n'}"
+    awk -v t0="$t0" -v n="$(now)" 'BEGIN {exit !(n - t0 > 9)}' && break
   done
   sleep "$(echo "$seconds" | awk -v s="$start" -v n="$(now)" '{d = $1 - (n - s); print (d > 0 ? d : 0)}')"
   c1=$(ticks "$pid")

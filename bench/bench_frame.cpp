@@ -1,6 +1,8 @@
 // One frame of the show on the headless screen, beside a minimal loop that moves the same bytes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -114,6 +116,18 @@ inline void CopyPastKey(unsigned char* out, const unsigned char* in, size_t n, u
   std::memcpy(f.screen.data(), f.back.data(), f.screen.size());
 }
 
+Frame MakeBoundFrame() {
+  Frame f{std::vector<unsigned char>(640 * 480), std::vector<unsigned char>(640 * 480),
+          std::vector<unsigned char>(640 * 480), std::vector<unsigned char>(kSide * kSide)};
+  for (int y = 0; y < kSide; y++)
+    for (int x = 0; x < kSide; x++) {
+      int dx = x - kSide / 2, dy = y - kSide / 2;
+      f.picture[y * kSide + x] =
+          dx * dx + dy * dy < (kSide / 2) * (kSide / 2) ? (unsigned char)(20 + (x ^ y) % 100) : 5;
+    }
+  return f;
+}
+
 void BM_SameTrafficBound(benchmark::State& state) {
   // The strip as tall as the show's text.
   int stripRows = 0;
@@ -126,14 +140,7 @@ void BM_SameTrafficBound(benchmark::State& state) {
     state.SkipWithError("the headless display could not be set up");
     return;
   }
-  Frame f{std::vector<unsigned char>(640 * 480), std::vector<unsigned char>(640 * 480),
-          std::vector<unsigned char>(640 * 480), std::vector<unsigned char>(kSide * kSide)};
-  for (int y = 0; y < kSide; y++)
-    for (int x = 0; x < kSide; x++) {
-      int dx = x - kSide / 2, dy = y - kSide / 2;
-      f.picture[y * kSide + x] =
-          dx * dx + dy * dy < (kSide / 2) * (kSide / 2) ? (unsigned char)(20 + (x ^ y) % 100) : 5;
-    }
+  Frame f = MakeBoundFrame();
   for (auto _ : state) {
     MeasuredBound(f, stripRows);
     benchmark::DoNotOptimize(f.screen.data());
@@ -142,5 +149,42 @@ void BM_SameTrafficBound(benchmark::State& state) {
   state.counters["strip_rows"] = stripRows;
 }
 BENCHMARK(BM_SameTrafficBound)->Unit(benchmark::kMicrosecond);
+
+// The two above side by side in one process, for a shared machine: blocks of frames and of the bound in
+// turn, long enough for each to work in its own warm caches and short enough for both to meet the same
+// load; ratio is the median block of frames over the median block of the bound.
+void BM_RenderFrameOverBound(benchmark::State& state) {
+  if (!SetUpHeaviestShow()) {
+    state.SkipWithError("the headless display could not be set up");
+    return;
+  }
+  int stripRows = g_textSize.cy;
+  Frame f = MakeBoundFrame();
+  const int kBlock = 200;
+  std::vector<double> frames, bounds;
+  auto block = [&](auto step) {
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBlock; i++) step();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / kBlock;
+  };
+  for (auto _ : state) {
+    frames.push_back(block([] { MeasuredRenderFrame(); }));
+    bounds.push_back(block([&] {
+      MeasuredBound(f, stripRows);
+      benchmark::DoNotOptimize(f.screen.data());
+      benchmark::ClobberMemory();
+    }));
+  }
+  auto median = [](std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["frame_us"] = median(frames);
+  state.counters["bound_us"] = median(bounds);
+  state.counters["ratio"] = median(frames) / median(bounds);
+  ReleaseScene();
+  testsupport::ResetSystemState();
+}
+BENCHMARK(BM_RenderFrameOverBound)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,7 +4,9 @@
 include(ExternalProject)
 
 # FreeType from Debian's source package, the version the Linux player draws with, built once into the
-# build tree (zlib, bzip2, PNG, HarfBuzz and Brotli off: the fonts are plain outline files).
+# build tree (zlib, bzip2, PNG, HarfBuzz and Brotli off: the fonts are plain outline files), for size:
+# it works only when a font is sized and a glyph first drawn, never in the frame's own copies; with
+# only the modules the page's fonts need (cmake/freetype-modules.h).
 set(QB_FREETYPE_VERSION "" CACHE STRING "Debian version of the FreeType source package (empty: that of libfreetype6)")
 set(_freetype ${CMAKE_BINARY_DIR}/freetype)
 ExternalProject_Add(freetype_web
@@ -14,11 +16,14 @@ ExternalProject_Add(freetype_web
   DOWNLOAD_COMMAND ${CMAKE_COMMAND} -DDIR=${_freetype}/source -DVERSION=${QB_FREETYPE_VERSION}
                    -P ${CMAKE_SOURCE_DIR}/cmake/freetype-source.cmake
   UPDATE_COMMAND ""
-  CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE} -DCMAKE_BUILD_TYPE=Release
+  PATCH_COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/cmake/freetype-modules.h
+                <SOURCE_DIR>/include/freetype/config/ftmodule.h
+  CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE} -DCMAKE_BUILD_TYPE=MinSizeRel
              -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR> -DBUILD_SHARED_LIBS=OFF
              -DFT_DISABLE_ZLIB=TRUE -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE
              -DFT_DISABLE_HARFBUZZ=TRUE -DFT_DISABLE_BROTLI=TRUE
   BUILD_BYPRODUCTS ${_freetype}/install/lib/libfreetype.a)
+ExternalProject_Add_StepDependencies(freetype_web patch ${CMAKE_SOURCE_DIR}/cmake/freetype-modules.h)
 file(MAKE_DIRECTORY ${_freetype}/install/include/freetype2)
 add_library(qb_freetype STATIC IMPORTED)
 set_target_properties(qb_freetype PROPERTIES IMPORTED_LOCATION ${_freetype}/install/lib/libfreetype.a
@@ -26,9 +31,10 @@ set_target_properties(qb_freetype PROPERTIES IMPORTED_LOCATION ${_freetype}/inst
 add_dependencies(qb_freetype freetype_web)
 
 # WebAssembly's vector instructions (in every current browser) halve the time of a frame: the clears and
-# copies of whole rows vectorise as they do natively.
-add_compile_options(-msimd128)
-add_link_options(-msimd128)
+# copies of whole rows vectorise as they do natively. Its bulk memory instructions (as widely supported)
+# make each memset and memcpy one instruction that the browser runs at native speed.
+add_compile_options(-msimd128 -mbulk-memory)
+add_link_options(-msimd128 -mbulk-memory)
 
 # The host stand-in with the page's own screen, font files and shell. Linux's own files, those built on
 # SDL, X11, fontconfig or starting processes, are left out, and the entries (each player has its own).

@@ -229,11 +229,14 @@ int SetPaletteEntries(LPPALETTEENTRY entries) {
 
 // Presents are due one refresh period apart, and none comes sooner. A flip that waits for the
 // retrace comes back when its period is used up, and nothing is waited here; where the present
-// comes back at once (a flip that does not wait, the windowed copy), the player waits for the due
-// time itself: asleep to a millisecond before it, then yielding until it is reached. Being due one
-// period after the last due time, not after the last present, keeps the rate on average when a wait
-// overshoots; a present more than a period late starts the count anew.
+// comes back at once (a flip that does not wait, the windowed copy), the player sleeps until the due
+// time, in one sleep rounded up to the millisecond: yielding in a loop over the last millisecond costs
+// a processor for nothing, where a yield is a system call (under Wine). Being due one period after the
+// last due time, not after the last present, keeps the rate on average when a sleep overshoots; a
+// present more than a period late starts the count anew.
 static void WaitForRefresh() {
+  // A period shorter than a sleep can keep (under 2 ms, as the headless screen's) is not waited for.
+  if (g_refreshTicks < 2 * g_ticksPerSecond / 1000) return;
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
   if (g_nextPresent == 0 || now.QuadPart >= g_nextPresent + g_refreshTicks) {
@@ -241,15 +244,11 @@ static void WaitForRefresh() {
     return;
   }
   while (now.QuadPart < g_nextPresent) {
-    LONGLONG milliseconds = (g_nextPresent - now.QuadPart) * 1000 / g_ticksPerSecond;
-    if (milliseconds >= 2) {
-      // Sleep keeps to the system timer's tick, 15.6 ms unless a program asks for finer: asked for
-      // once the player sleeps at all, given back by ReleaseDisplay.
-      if (!g_timerRaised) g_timerRaised = timeBeginPeriod(1) == TIMERR_NOERROR;
-      Sleep((DWORD)(milliseconds - 1));
-    } else {
-      Sleep(0);
-    }
+    // Sleep keeps to the system timer's tick, 15.6 ms unless a program asks for finer: asked for
+    // once the player sleeps at all, given back by ReleaseDisplay. A sleep that ends early (the
+    // tick came sooner) is followed by another.
+    if (!g_timerRaised) g_timerRaised = timeBeginPeriod(1) == TIMERR_NOERROR;
+    Sleep((DWORD)(((g_nextPresent - now.QuadPart) * 1000 + g_ticksPerSecond - 1) / g_ticksPerSecond));
     QueryPerformanceCounter(&now);
   }
   g_nextPresent += g_refreshTicks;

@@ -19,7 +19,6 @@ static DWORD g_byteCount;
 static int g_clearCode;
 static int g_endCode;
 static int g_firstFree;
-static BYTE g_firstChar;
 static BYTE* g_pixelStack;
 
 // The string table, in a form that copies a whole string at once: each code's length less one, and
@@ -188,15 +187,17 @@ static void WritePixels(const BYTE* pixels, size_t count) {
 
 // Copies the string of a code whose string is fixed, and gives its first pixel: its chunks from the
 // last back to the first, each 8 bytes wide, so up to 15 bytes beyond the string are overwritten too.
-// Strings of up to 16 pixels, the commonest, take two chunks without a branch on how many they need:
-// one that has only one chunk writes it twice.
+// Strings of up to 8 pixels, the commonest, are one chunk, and those of 9 to 16 two.
 static inline BYTE CopyString(const StringTable* __restrict strings, int code, unsigned lengthLess1,
                               BYTE* __restrict out) {
   unsigned at = lengthLess1 & ~7u;
   unsigned long long chunk = strings->chunk[code];
+  if (lengthLess1 < 8) {
+    memcpy(out, &chunk, 8);
+    return (BYTE)chunk;
+  }
   if (lengthLess1 < 16) {
-    unsigned long long before = strings->chunk[strings->chunkPrefix[code]];
-    unsigned long long first = at ? before : chunk;
+    unsigned long long first = strings->chunk[strings->chunkPrefix[code]];
     memcpy(out, &first, 8);
     memcpy(out + 8, &chunk, 8);
     return (BYTE)first;
@@ -228,8 +229,9 @@ struct LzwState {
   int growAt;
   int nextSlot;  // or kAfterClear
   int oldCode;
-  BYTE* out;  // where the next decoded pixel goes
-  BYTE root;  // the first pixel of the string just decoded
+  BYTE* out;       // where the next decoded pixel goes
+  BYTE root;       // the first pixel of the string just decoded
+  BYTE firstChar;  // the first pixel of old code's string
 };
 
 enum RareCodeResult { kStopDecoding, kNextCode, kAddEntry };
@@ -259,7 +261,7 @@ static __attribute__((noinline)) RareCodeResult DecodeRareCode(int c, int minCod
     state.nextSlot = g_firstFree;
     c = 0;
     state.oldCode = c;
-    g_firstChar = (BYTE)c;
+    state.firstChar = (BYTE)c;
     *out++ = (BYTE)c;
     return kNextCode;
   }
@@ -268,7 +270,7 @@ static __attribute__((noinline)) RareCodeResult DecodeRareCode(int c, int minCod
   int code = c;
   BYTE* top = stack;
   if (code >= state.nextSlot) {
-    *top++ = g_firstChar;
+    *top++ = state.firstChar;
     code = state.oldCode;
   }
   unsigned fixedLength = kUnfixed;
@@ -305,7 +307,6 @@ static void DecodeImageData(int minCodeSize, LONG width, LONG height, LONG limit
   g_clearCode = 1 << minCodeSize;
   g_endCode = g_clearCode + 1;
   g_firstFree = g_clearCode + 2;
-  g_firstChar = 0;
   CodeReader reader = {0, 0, strings->codeBytes, strings->codeBytes, strings->codeBytes};
   g_dataEnded = false;
 
@@ -335,6 +336,8 @@ static void DecodeImageData(int minCodeSize, LONG width, LONG height, LONG limit
   int growAt = 1 << codeSize;
   int nextSlot = kAfterClear;
   int oldCode = 0;
+  unsigned oldLength = 0;  // old code's length less one, or kUnfixed and more
+  BYTE firstChar = 0;
   BYTE* const staged = strings->staged;
   BYTE* out = staged;
   // Where old code's string was staged, while it is still there.
@@ -357,7 +360,7 @@ static void DecodeImageData(int minCodeSize, LONG width, LONG height, LONG limit
       // copied whole from the table.
       root = CopyString(strings, c, length, out);
       out += length + 1;
-    } else if (c >= nextSlot && (length = strings->lengthLess1[oldCode]) < kUnfixed) {
+    } else if (c >= nextSlot && (length = oldLength) < kUnfixed) {
       // A code at or above next slot is decoded as the one about to be defined: old code's string
       // and first character, which is the first pixel of old code's string whenever that is fixed.
       // A long one is copied from where it was staged, when it still is: in a run of one colour,
@@ -370,37 +373,48 @@ static void DecodeImageData(int minCodeSize, LONG width, LONG height, LONG limit
       }
       out[length + 1] = root;
       out += length + 2;
+      // The code's own length: that of the entry about to be added, when it is that one.
+      length = c == nextSlot ? length + 1 : strings->lengthLess1[c];
     } else {
-      LzwState state = {codeSize, mask, growAt, nextSlot, oldCode, out, 0};
+      LzwState state = {codeSize, mask, growAt, nextSlot, oldCode, out, 0, firstChar};
       RareCodeResult result = DecodeRareCode(c, minCodeSize, state, strings);
       codeSize = state.codeSize;
       mask = state.mask;
       growAt = state.growAt;
       nextSlot = state.nextSlot;
       oldCode = state.oldCode;
+      firstChar = state.firstChar;
       out = state.out;
       root = state.root;
       if (result == kStopDecoding) break;
       oldAt = start;
-      if (result == kNextCode) continue;
+      if (result == kNextCode) {
+        oldLength = strings->lengthLess1[oldCode];
+        continue;
+      }
+      length = c == nextSlot ? oldLength + 1u : strings->lengthLess1[c];
     }
     if (nextSlot < kMaxSlots) {
       // The new entry: old code's string and this code's first pixel. Its string is fixed when old
       // code's is, and then shares old code's chunks, the last one with the pixel added (a chunk's
       // bytes beyond its string stay 0); else it keeps old code and its last pixel, for the walk.
       int slot = nextSlot;
-      unsigned newLength = strings->lengthLess1[oldCode] + 1u;
+      unsigned newLength = oldLength + 1u;
       unsigned place = 8 * (newLength & 7);
-      strings->lengthLess1[slot] = (WORD)newLength;
-      strings->chunkPrefix[slot] = place ? strings->chunkPrefix[oldCode] : (WORD)oldCode;
-      strings->chunk[slot] = place ? strings->chunk[oldCode] : 0;
-      ((BYTE*)&strings->chunk[slot])[newLength & 7] = root;
+      // The chunk is made in a register and stored once: a byte stored into it after the whole chunk
+      // would stall the next load of the entry.
+      unsigned long long chunk = place ? strings->chunk[oldCode] | (unsigned long long)root << place : root;
+      WORD prefix = place ? strings->chunkPrefix[oldCode] : (WORD)oldCode;
       if (newLength >= kUnfixed) {
-        strings->chunkPrefix[slot] = (WORD)oldCode;
-        strings->chunk[slot] = root;
+        prefix = (WORD)oldCode;
+        chunk = root;
       }
-      g_firstChar = root;
+      strings->lengthLess1[slot] = (WORD)newLength;
+      strings->chunkPrefix[slot] = prefix;
+      strings->chunk[slot] = chunk;
+      firstChar = root;
       oldCode = c;
+      oldLength = length;
       oldAt = start;
       nextSlot = slot + 1;
       if (nextSlot == growAt) {
@@ -412,8 +426,9 @@ static void DecodeImageData(int minCodeSize, LONG width, LONG height, LONG limit
       // A literal right after a clear code starts the table again.
       nextSlot = g_firstFree;
       oldCode = c;
+      oldLength = length;
       oldAt = start;
-      g_firstChar = root;
+      firstChar = root;
     }
   }
   WritePixels(staged, (size_t)(out - staged));

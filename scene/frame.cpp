@@ -19,24 +19,15 @@ static void PushAway(LONG x, LONG y, DWORD w, DWORD h, int j) {
   bool rightCornerX = (DWORD)x < rightJ && rightJ < right;
   bool topCornerY = y < yj && (DWORD)yj < bottom;
   bool bottomCornerY = (DWORD)y < bottomJ && bottomJ < bottom;
+  // Of the tests A (bottom-right corner inside), B (bottom-left), C (top-right) and D (top-left), made
+  // in that order and each turning both directions, the last that holds decides: the horizontal
+  // direction follows whether a left corner is inside, the vertical whether a top one is. Most pairs
+  // lie apart on one axis or the other, and then none holds.
+  if (!((leftCornerX || rightCornerX) && (topCornerY || bottomCornerY))) return;
   LONG& dx = g_spriteDX[j];
   LONG& dy = g_spriteDY[j];
-  if (rightCornerX && bottomCornerY) {  // A
-    dx = Negative(dx);
-    dy = Negative(dy);
-  }
-  if (leftCornerX && bottomCornerY) {  // B
-    dx = Positive(dx);
-    dy = Negative(dy);
-  }
-  if (rightCornerX && topCornerY) {  // C
-    dx = Negative(dx);
-    dy = Positive(dy);
-  }
-  if (leftCornerX && topCornerY) {  // D
-    dx = Positive(dx);
-    dy = Positive(dy);
-  }
+  dx = leftCornerX ? Positive(dx) : Negative(dx);
+  dy = topCornerY ? Positive(dy) : Negative(dy);
 }
 
 void MoveSprites() {

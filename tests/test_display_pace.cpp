@@ -50,8 +50,11 @@ TEST_P(DisplayPaceCases, APresentThatComesBackAtOnceIsPacedToTheRefresh) {
   host::testing::SetRefreshRate(c.reportedRate);
   ASSERT_EQ(InitDisplay(window, 640, 480, 8, c.flags), 0);
   const int presents = 24;
+  int sleeps = host::testing::SleepCalls();
   double seconds = Presents(presents);
   EXPECT_GE(seconds, presents * c.period * 0.98) << presents << " presents";
+  // The wait is asleep: one sleep a present (the host's never end early), not a loop of yields.
+  EXPECT_LE(host::testing::SleepCalls() - sleeps, presents) << presents << " presents";
   // Sleeping needs the finer timer; it is given back with the display.
   EXPECT_EQ(host::testing::TimerResolutionRaised(), 1);
   ReleaseDisplay();

@@ -136,8 +136,10 @@ TEST_F(GifDecoderTest, DecodesLikeGiflib) {
 }
 
 // Long runs of one colour make strings hundreds of pixels long, built one pixel a code; each string is
-// the last one plus a pixel, copied whole, also across the points where decoded pixels are placed.
-TEST_F(GifDecoderTest, LongRunsOfOneColourDecodeLikeGiflib) {
+// the last one plus a pixel, copied whole, also across the points where decoded pixels are placed. A
+// short pattern repeated over the whole picture does the same with strings whose pixels differ, so
+// that a string copied from the wrong place, or cut one pixel short, shows.
+TEST_F(GifDecoderTest, LongStringsDecodeLikeGiflib) {
   const struct {
     const char* name;
     int width, height;
@@ -146,6 +148,8 @@ TEST_F(GifDecoderTest, LongRunsOfOneColourDecodeLikeGiflib) {
       {"one colour", 619, 479, [](int, int) { return (uint8_t)1; }},
       {"bands of 37 rows", 619, 479, [](int, int y) { return (uint8_t)(y / 37 % 4); }},
       {"one colour, a narrow surface", 7, 2000, [](int, int) { return (uint8_t)3; }},
+      {"three colours in turn", 619, 479, [](int x, int y) { return (uint8_t)((x + 619 * y) % 3); }},
+      {"a pattern of five", 640, 480, [](int x, int y) { return (uint8_t)("\0\1\0\2\3"[(x + 640 * y) % 5]); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

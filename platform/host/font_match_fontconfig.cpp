@@ -102,6 +102,8 @@ bool MatchFamilyIn(FcConfig* config, const char* family, bool bold, bool italic,
 
 // A family by its own name is looked for among the fonts of the default directories first: fontconfig's
 // rules only come in for names they stand for (generic names, faces of other systems).
+bool MatchingFetchesFiles() { return false; }
+
 bool MatchFamily(const char* family, bool bold, bool italic, bool acceptAny, Font* font) {
   if (!acceptAny && MatchFamilyIn(DirectoriesConfig(), family, bold, italic, false, font)) return true;
   return MatchFamilyIn(SystemConfig(), family, bold, italic, acceptAny, font);

@@ -43,6 +43,8 @@ const char* Generic(const char* family) {
 
 }  // namespace
 
+bool MatchingFetchesFiles() { return true; }
+
 bool MatchFamily(const char* family, bool bold, bool italic, bool acceptAny, Font* font) {
   const FontFile* file = Lookup(family, bold, italic);
   // As fontconfig answers any name with some family it has, a generic or unknown name gets one of the

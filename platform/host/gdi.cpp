@@ -173,8 +173,10 @@ int WINAPI GetDeviceCaps(HDC, int index) {
 
 HGDIOBJ WINAPI GetStockObject(int object) {
   // The default font of every context is made with the first stock object (the saver window's brush
-  // comes before any frame), so that a frame drawn without a font of its own allocates nothing.
-  host::RealiseFont(host::StockFont(SYSTEM_FONT));
+  // comes before any frame), so that a frame drawn without a font of its own allocates nothing. Where
+  // that would fetch its file (the page), it waits for its first use instead: most shows draw only
+  // with a font of their own.
+  if (!host::MatchingFetchesFiles()) host::RealiseFont(host::StockFont(SYSTEM_FONT));
   switch (object) {
     case BLACK_BRUSH:
       return host::StockBlackBrush();

@@ -72,6 +72,9 @@ struct Font : GdiObject {
 // the weight and slant, in font->file and font->family. With acceptAny, whatever family answers for the
 // name; else only a file of that very family.
 bool MatchFamily(const char* family, bool bold, bool italic, bool acceptAny, Font* font);
+// Whether matching a font costs a transfer (the web page fetches each file the first time): then the
+// default font is realised only once something is drawn or measured with it.
+bool MatchingFetchesFiles();
 
 // Realises the font if it is not yet: matches the face and sizes it, or, when no font file can be
 // had, takes the built-in fixed font (saying so once on stderr). Returns font->usable.

@@ -15,13 +15,14 @@ const demoWindows = path.join(env.binary, 'demo-show.scr');
 const picture = path.join(env.binary, 'demo-picture.gif');
 let session;
 let gifShow;  // the demo picture packed onto the Linux player with the delivered block's settings
+const routes = {
+  '/test/demo-show': readFileSync(demoLinux),
+  '/test/demo-show.scr': readFileSync(demoWindows),
+  '/test/picture.gif': readFileSync(picture),
+};
 
 before(async () => {
-  session = await startSession({
-    '/test/demo-show': readFileSync(demoLinux),
-    '/test/demo-show.scr': readFileSync(demoWindows),
-    '/test/picture.gif': readFileSync(picture),
-  });
+  session = await startSession(routes);
   gifShow = path.join(session.folder, 'picture-show');
   execFileSync(env.showTool, ['pack', '--template', path.join(env.binary, 'QuillbrookAnimator'), '--image', picture,
     '--sprites', '4', '--collisions', 'on', '--speed', '2', '--face', 'Arial', '--height', '50', '--place', 'bottom',
@@ -57,6 +58,28 @@ for (const c of cases) {
       assert.equal(difference(onPage, linux), null);
     });
   }
+}
+
+// Every face a show can name, in each style, through the page's own font files and its FreeType: the
+// banner's letters as the Linux player draws them from the system's fonts.
+const faces = [
+  { face: 'Times', style: [] },
+  { face: 'Courier New', style: ['--bold'] },
+  { face: 'Comic Sans MS', style: ['--italic'] },
+  { face: 'Impact', style: ['--bold', '--italic'] },
+];
+for (const f of faces) {
+  const label = [f.face, ...f.style.map((s) => s.slice(2))].join(' ');
+  test(`a banner in ${label} on the page is the Linux player's`, async () => {
+    const name = label.replace(/ /g, '-');
+    const show = path.join(session.folder, `${name}-show`);
+    execFileSync(env.showTool, ['pack', '--template', path.join(env.binary, 'QuillbrookAnimator'), '--image', picture,
+      '--sprites', '1', '--face', f.face, ...f.style, '--height', '60', '--place', 'middle', '--speed', '3',
+      '--message', 'Quill & brook: 0123 ÀÉÎõü €', '-o', show], { stdio: 'pipe' });
+    routes[`/test/${name}`] = readFileSync(show);
+    const onPage = await pageFrame(`test/${name}`, 150);
+    assert.equal(difference(onPage, linuxFrame(show, 150, kSeed, session.folder)), null);
+  });
 }
 
 test('the seed decides the start: another seed gives another frame', async () => {

@@ -125,12 +125,15 @@ TEST_P(DisplayPaceExact, EachPresentComesBackOnePeriodAfterTheLastDueTime) {
   // Before the slow frame the count runs from the first present; after it, from the slow frame's own
   // when that was a stall, else still from the first.
   bool stall = c.slowWork >= c.work + kPeriod + kPeriod;
+  // The system's own wait sleeps in whole milliseconds (Sleep's unit), rounded up so as never to be
+  // early: up to a millisecond past the due time on top of the late wake-up, never carried forward.
+  const long long granularity = c.flipWaits ? 0 : kMs;
   for (int i = 1; i < frames; i++) {
     if (i == c.slowFrame) continue;
     int anchor = stall && i > c.slowFrame ? c.slowFrame : 0;
     long long due = back[(size_t)anchor] + (i - anchor) * kPeriod;
     EXPECT_GE(back[(size_t)i], due) << "present " << i << " came back early";
-    EXPECT_LE(back[(size_t)i], due + c.late + 20000) << "present " << i << " came back late";
+    EXPECT_LE(back[(size_t)i], due + c.late + granularity + 20000) << "present " << i << " came back late";
   }
   // A flip that waits leaves the system's own wait nothing to do.
   if (c.flipWaits) EXPECT_EQ(host::testing::SleepCalls(), sleeps);

@@ -1,7 +1,9 @@
 // The host DirectDraw stand-in itself: what the system relies on in each call beyond the display operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/host/dc.h"
@@ -33,6 +35,16 @@ class HostDirectDrawTest : public ::testing::Test {
     LPDIRECTDRAWSURFACE s = NULL;
     EXPECT_EQ(dd->CreateSurface(&desc, &s, NULL), DD_OK);
     return s;
+  }
+  void FlipChain(LPDIRECTDRAWSURFACE* front, LPDIRECTDRAWSURFACE* back) {
+    DDSURFACEDESC desc = {};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+    desc.dwBackBufferCount = 1;
+    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+    ASSERT_EQ(dd->CreateSurface(&desc, front, NULL), DD_OK);
+    DDSCAPS caps = {DDSCAPS_BACKBUFFER};
+    ASSERT_EQ((*front)->GetAttachedSurface(&caps, back), DD_OK);
   }
   static DDSURFACEDESC Locked(LPDIRECTDRAWSURFACE s, LPRECT rect = NULL) {
     DDSURFACEDESC desc = {};
@@ -83,15 +95,8 @@ TEST_F(HostDirectDrawTest, LockWithARectanglePointsAtItsCornerAndUnlocksMustBala
 }
 
 TEST_F(HostDirectDrawTest, ALockedSurfaceIsNeitherBlittedNorFlipped) {
-  DDSURFACEDESC desc = {};
-  desc.dwSize = sizeof desc;
-  desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
-  desc.dwBackBufferCount = 1;
-  desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
   LPDIRECTDRAWSURFACE front = NULL, back = NULL;
-  ASSERT_EQ(dd->CreateSurface(&desc, &front, NULL), DD_OK);
-  DDSCAPS caps = {DDSCAPS_BACKBUFFER};
-  ASSERT_EQ(front->GetAttachedSurface(&caps, &back), DD_OK);
+  ASSERT_NO_FATAL_FAILURE(FlipChain(&front, &back));
   LPDIRECTDRAWSURFACE source = Offscreen(8, 8);
   DDSURFACEDESC locked = Locked(back);
   DDBLTFX fx = {};
@@ -222,6 +227,95 @@ TEST_F(HostDirectDrawTest, ColourFillCoversItsRectangle) {
     }
   s->Unlock(NULL);
   s->Release();
+}
+
+// A whole fill leaves only its index whatever was drawn since the last one, on the surface drawn on
+// and on the other buffer of a flip chain after the flips, however each kind of drawing reached it.
+TEST_F(HostDirectDrawTest, AWholeFillCoversWhateverWasDrawnSinceTheLast) {
+  LPDIRECTDRAWSURFACE front = NULL, back = NULL;
+  ASSERT_NO_FATAL_FAILURE(FlipChain(&front, &back));
+  LPDIRECTDRAWSURFACE sprite = Offscreen(30, 20);
+  DDSURFACEDESC in = Locked(sprite);
+  for (int y = 0; y < 20; y++)
+    for (int x = 0; x < 30; x++) ((BYTE*)in.lpSurface)[y * in.lPitch + x] = (BYTE)(1 + (x + y) % 4);
+  sprite->Unlock(NULL);
+  DDCOLORKEY key = {1, 1};
+  ASSERT_EQ(sprite->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+  const BYTE kFill = 9;
+  auto fill = [&](BYTE index) {
+    DDBLTFX fx = {};
+    fx.dwSize = sizeof fx;
+    fx.dwFillColor = index;
+    ASSERT_EQ(back->Blt(NULL, NULL, NULL, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+  };
+  auto text = [&](int mode, int x, int y) {
+    HDC dc = NULL;
+    ASSERT_EQ(back->GetDC(&dc), DD_OK);
+    SetBkMode(dc, mode);
+    TextOutA(dc, x, y, "WqM", 3);
+    back->ReleaseDC(dc);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> draw;
+  } drawings[] = {
+      {"keyed BltFast in the corner", [&] { back->BltFast(610, 460, sprite, NULL, DDBLTFAST_SRCCOLORKEY); }},
+      {"plain BltFast", [&] { back->BltFast(0, 0, sprite, NULL, DDBLTFAST_WAIT); }},
+      {"scaled Blt",
+       [&] {
+         RECT to = {100, 100, 190, 140};
+         back->Blt(&to, sprite, NULL, DDBLT_WAIT, NULL);
+       }},
+      {"part fill",
+       [&] {
+         DDBLTFX fx = {};
+         fx.dwSize = sizeof fx;
+         fx.dwFillColor = 33;
+         RECT part = {5, 300, 639, 310};
+         back->Blt(&part, NULL, NULL, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+       }},
+      {"opaque text", [&] { text(OPAQUE, 300, 200); }},
+      {"transparent text", [&] { text(TRANSPARENT, 300, 200); }},
+      {"transparent text over the edges", [&] { text(TRANSPARENT, 620, 470); }},
+      {"a write through a lock",
+       [&] {
+         DDSURFACEDESC d = Locked(back);
+         ((BYTE*)d.lpSurface)[479 * d.lPitch + 639] = 200;
+         back->Unlock(NULL);
+       }},
+      {"more rectangles than are kept",
+       [&] {
+         for (int i = 0; i < 60; i++) back->BltFast(i * 10, i * 7, sprite, NULL, DDBLTFAST_WAIT);
+       }},
+  };
+  auto onlyFill = [&](const char* when) {
+    const auto& frame = host::testing::LastFrame();
+    ASSERT_EQ(frame.indices.size(), 640u * 480u);
+    for (size_t i = 0; i < frame.indices.size(); i++)
+      ASSERT_EQ(frame.indices[i], kFill) << when << ": pixel " << i % 640 << "," << i / 640;
+  };
+  for (const auto& d : drawings) {
+    SCOPED_TRACE(d.name);
+    // Drawn on and filled again.
+    fill(kFill);
+    d.draw();
+    fill(kFill);
+    front->Flip(NULL, DDFLIP_WAIT);
+    onlyFill("filled after drawing");
+    // Drawn on, shown, and filled again after the other buffer has been filled and shown.
+    fill(kFill);
+    d.draw();
+    front->Flip(NULL, DDFLIP_WAIT);
+    const auto& drawn = host::testing::LastFrame().indices;
+    ASSERT_NE(std::count(drawn.begin(), drawn.end(), kFill), (long)drawn.size()) << "nothing was drawn";
+    fill(kFill);
+    front->Flip(NULL, DDFLIP_WAIT);
+    fill(kFill);
+    front->Flip(NULL, DDFLIP_WAIT);
+    onlyFill("filled two flips after drawing");
+  }
+  sprite->Release();
+  EXPECT_EQ(front->Release(), 0u);
 }
 
 TEST_F(HostDirectDrawTest, ScaledBltPicksTheNearestSourcePixel) {

@@ -63,11 +63,33 @@ struct Clipper final : IDirectDrawClipper {
   HRESULT SetHWnd(DWORD flags, HWND window) override;
 };
 
+// What a surface's pixels are known to hold: everywhere the index of their last whole fill, except
+// within the rectangles drawn since. A frame's clears then rewrite only what the frame before drew (a
+// banner's strip, a few sprites) instead of the whole surface; past kTracked rectangles, or after a
+// lock, nothing is known and the next fill is whole.
+struct FillRecord {
+  static const int kTracked = 32;
+  bool known = true;  // the memory comes zeroed
+  BYTE index = 0;
+  int count = 0;
+  RECT drawn[kTracked];
+
+  void Note(const RECT& r) {
+    if (!known || r.left >= r.right || r.top >= r.bottom) return;
+    if (count == kTracked) {
+      known = false;
+      return;
+    }
+    drawn[count++] = r;
+  }
+};
+
 struct Surface final : IDirectDrawSurface {
   ULONG refs = 1;
   LONG width = 0, height = 0, pitch = 0;
   BYTE* pixels = nullptr;
   size_t bytes = 0;
+  FillRecord fill;  // goes with pixels, through flips too
   bool video = false;
   bool primary = false;
   Surface* back = nullptr;        // the front of a flip chain: its back buffer
@@ -92,6 +114,8 @@ struct Surface final : IDirectDrawSurface {
   void Close() {
     if (!Busy()) QB_POISON(pixels, bytes);
   }
+  // Sets every pixel to index, rewriting only what is not known to hold it already.
+  void FillWhole(BYTE index);
   bool Fits(const RECT& r) const {
     return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= width && r.bottom <= height;
   }
@@ -341,10 +365,9 @@ HRESULT Surface::BltPixels(LPRECT destRect, Surface* src, LPRECT srcRect, DWORD 
     if (nothing) return DD_OK;
     Open();
     if (visible.left == 0 && visible.top == 0 && visible.right == width && visible.bottom == height) {
-      // The whole surface, as a frame's clears are, in one pass with the rows' padding: one long fill
-      // is far faster than a row at a time, and nothing shows or reads the padding.
-      memset(pixels, (BYTE)fx->dwFillColor, bytes);
+      FillWhole((BYTE)fx->dwFillColor);
     } else {
+      fill.Note(visible);
       for (LONG y = visible.top; y < visible.bottom; y++)
         memset(pixels + (size_t)y * pitch + visible.left, (BYTE)fx->dwFillColor,
                (size_t)(visible.right - visible.left));
@@ -364,6 +387,7 @@ HRESULT Surface::BltPixels(LPRECT destRect, Surface* src, LPRECT srcRect, DWORD 
   // The rows and columns of the destination drawn, counted from its corner.
   LONG firstRow = visible.top - dest.top, rows = visible.bottom - visible.top;
   LONG firstColumn = visible.left - dest.left, lastColumn = visible.right - dest.left;
+  fill.Note(RECT{dest.left + firstColumn, visible.top, dest.left + lastColumn, visible.bottom});
   Open();
   src->Open();
   // Scaled by picking the nearest source pixel; a copy onto itself takes rows in a safe order.
@@ -387,6 +411,27 @@ HRESULT Surface::BltPixels(LPRECT destRect, Surface* src, LPRECT srcRect, DWORD 
   return DD_OK;
 }
 
+void Surface::FillWhole(BYTE index) {
+  if (!fill.known || fill.index != index) {
+    // In one pass with the rows' padding: one long fill is far faster than a row at a time, and
+    // nothing shows or reads the padding.
+    memset(pixels, index, bytes);
+  } else {
+    for (int i = 0; i < fill.count; i++) {
+      const RECT& r = fill.drawn[i];
+      BYTE* row = pixels + (size_t)r.top * pitch;
+      if (r.left == 0 && r.right == width) {
+        memset(row, index, (size_t)(r.bottom - r.top) * pitch);  // whole rows: one fill, padding and all
+        continue;
+      }
+      for (LONG y = r.top; y < r.bottom; y++, row += pitch) memset(row + r.left, index, (size_t)(r.right - r.left));
+    }
+  }
+  fill.known = true;
+  fill.index = index;
+  fill.count = 0;
+}
+
 HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* srcInterface, LPRECT srcRect, DWORD flags) {
   HRESULT r;
   if (Injected(DDOp::BltFast, &r)) return r;
@@ -403,6 +448,7 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* srcInterface, LPR
   // A key range wholly above 255 matches no 8-bit pixel; one that reaches past it ends at 255.
   DWORD keyLow = src->keyLow, keyHigh = src->keyHigh > 255 ? 255 : src->keyHigh;
   bool keyed = (flags & DDBLTFAST_SRCCOLORKEY) && src->keyed && keyLow <= keyHigh;
+  fill.Note(RECT{(LONG)left, (LONG)top, (LONG)(left + w), (LONG)(top + h)});
   Open();
   src->Open();
   bool upwards = src == this && top > from.top;
@@ -430,6 +476,7 @@ HRESULT Surface::Flip(IDirectDrawSurface* target, DWORD flags) {
   if (Busy() || back->Busy()) return DDERR_SURFACEBUSY;
   // The two buffers exchange roles: the interfaces stay, their memory changes places.
   std::swap(pixels, back->pixels);
+  std::swap(fill, back->fill);
   ShowScreen((flags & DDFLIP_WAIT) != 0);
   FramePresented();
   return DD_OK;
@@ -470,6 +517,7 @@ HRESULT Surface::ReleaseDC(HDC handle) {
   if (Injected(DDOp::ReleaseDC, &r)) return r;
   if (!dcOut || FromHandle(handle) != &dc) return DDERR_NODC;
   dcOut = false;
+  fill.Note(RECT{(LONG)dc.drawnLeft, (LONG)dc.drawnTop, (LONG)dc.drawnRight, (LONG)dc.drawnBottom});
   Close();
   if (this == g_screen.primary) ShowScreen(false);
   return DD_OK;
@@ -484,6 +532,8 @@ HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD, HANDLE) {
   // One lock at a time, as the real call refuses a second one while the first stands.
   if (dcOut || locks > 0) return DDERR_SURFACEBUSY;
   locks++;
+  // What is written through the lock is not seen.
+  fill.known = false;
   Open();
   DWORD size = desc->dwSize;
   memset(desc, 0, sizeof *desc);
@@ -694,6 +744,7 @@ bool PaintDesktop(const RECT& area, const BYTE* source, LONG pitch, const PALETT
   LONG none = 0;
   LONG left = std::max(area.left, none), top = std::max(area.top, none);
   LONG right = std::min(area.right, desktop->width), bottom = std::min(area.bottom, desktop->height);
+  desktop->fill.Note(RECT{left, top, right, bottom});
   desktop->Open();
   for (LONG y = top; y < bottom; y++) {
     const BYTE* in = source + (size_t)(y - area.top) * pitch + (left - area.left);

@@ -60,6 +60,7 @@ void FillRows(DeviceContext* dc, long long left, long long right, long long top,
   right = std::min<long long>(right, dc->width);
   top = std::max(top, 0LL);
   bottom = std::min<long long>(bottom, dc->height);
+  NoteDrawn(dc, left, top, right, bottom);
   for (long long y = top; y < bottom && left < right; y++) {
     memset(dc->pixels + y * dc->pitch + left, index, static_cast<size_t>(right - left));
   }
@@ -89,6 +90,8 @@ void DrawGlyph(DeviceContext* dc, const Font* font, const Glyph& g, long long x,
   if (r0 >= r1) return;
   const uint8_t* mask = font->masks.data() + g.offset + r0 * g.stride;
   uint8_t* row = dc->pixels + (y + r0) * dc->pitch + x;
+  // Only the mask's set bytes change a pixel, and those lie within its width.
+  NoteDrawn(dc, std::max(0LL, x), y + r0, std::min<long long>(x + g.width, dc->width), y + r1);
   if (x >= 0 && x + g.stride <= dc->width) {
     // Wholly inside, padding included: word by word.
     const uint64_t index8 = 0x0101010101010101ull * index;

@@ -149,7 +149,7 @@ TEST_F(HostDirectDrawTest, KeyedBltFastLeavesOutTheKeyAtEveryWidth) {
       {"every index", DDCKEY_SRCBLT | DDCKEY_COLORSPACE, 0, 255, 0, 255},
   };
   const int background = 99;
-  for (DWORD width : {1u, 15u, 16u, 17u, 33u, 100u, 255u})
+  for (DWORD width : {1u, 15u, 16u, 17u, 31u, 32u, 33u, 100u, 255u})
     for (const auto& key : keys) {
       SCOPED_TRACE(std::to_string(width) + " wide, key " + key.name);
       LPDIRECTDRAWSURFACE source = Offscreen(width, 3);

@@ -181,33 +181,78 @@ Surface* NewSurface(LONG width, LONG height, bool video) {
   return s;
 }
 
-typedef BYTE Pixels __attribute__((vector_size(16)));
+// Pixels a vector at a time: sixteen everywhere, thirty-two where the processor has the registers.
+template <int N>
+struct VectorOf;
+template <>
+struct VectorOf<16> {
+  typedef BYTE Type __attribute__((vector_size(16)));
+};
+template <>
+struct VectorOf<32> {
+  typedef BYTE Type __attribute__((vector_size(32)));
+};
+template <int N>
+using PixelsOf = typename VectorOf<N>::Type;
 
-// Sixteen source pixels over sixteen destination pixels, leaving out those the key skips: for a single
-// key index one test, for a range one unsigned comparison of the distance from its low end.
-inline Pixels PastKey(const BYTE* in, const BYTE* out, Pixels lows, Pixels spans, bool single) {
-  Pixels from, to;
-  memcpy(&from, in, 16);
-  memcpy(&to, out, 16);
-  Pixels skip = single ? (Pixels)(from == lows) : (Pixels)((Pixels)(from - lows) <= spans);
-  return (to & skip) | (from & ~skip);
+// N source pixels over N destination pixels into result, leaving out those the key skips: for a single
+// key index one test, for a range one unsigned comparison of the distance from its low end. (Vectors go
+// by reference, as the wide ones may not be passed by value outside the wide version.)
+template <int N>
+[[gnu::always_inline]] inline void PastKey(const BYTE* in, const BYTE* out, const PixelsOf<N>& lows,
+                                           const PixelsOf<N>& spans, bool single, BYTE* result) {
+  PixelsOf<N> from, to;
+  memcpy(&from, in, N);
+  memcpy(&to, out, N);
+  PixelsOf<N> skip = single ? (PixelsOf<N>)(from == lows) : (PixelsOf<N>)((PixelsOf<N>)(from - lows) <= spans);
+  to = (to & skip) | (from & ~skip);
+  memcpy(result, &to, N);
 }
 
-// One row of n >= 16 pixels, sixteen at a time: the last sixteen, which may overlap the ones before,
-// are worked out first from the pixels as they were and stored last, so that no pixel is judged after
-// being written.
-inline void KeyedRow(BYTE* out, const BYTE* in, size_t n, Pixels lows, Pixels spans, bool single) {
-  Pixels last = PastKey(in + n - 16, out + n - 16, lows, spans, single);
-  for (size_t c = 0; c + 16 <= n; c += 16) {
-    Pixels to = PastKey(in + c, out + c, lows, spans, single);
-    memcpy(out + c, &to, 16);
+// One row of n >= N pixels, N at a time: the last N, which may overlap the ones before, are worked out
+// first from the pixels as they were and stored last, so that no pixel is judged after being written.
+template <int N>
+[[gnu::always_inline]] inline void KeyedRow(BYTE* out, const BYTE* in, size_t n, const PixelsOf<N>& lows,
+                                            const PixelsOf<N>& spans, bool single) {
+  BYTE last[N];
+  PastKey<N>(in + n - N, out + n - N, lows, spans, single, last);
+  for (size_t c = 0; c + N <= n; c += N) PastKey<N>(in + c, out + c, lows, spans, single, out + c);
+  memcpy(out + n - N, last, N);
+}
+
+template <int N>
+[[gnu::always_inline]] inline void KeyedRows(BYTE* out, LONG outPitch, const BYTE* in, LONG inPitch, size_t n,
+                                             int64_t h, BYTE low, BYTE high) {
+  PixelsOf<N> lows, spans;
+  memset(&lows, low, sizeof lows);
+  memset(&spans, high - low, sizeof spans);
+  // Each kind of key with a loop of its own.
+  if (low == high) {
+    for (int64_t row = 0; row < h; row++) KeyedRow<N>(out + row * outPitch, in + row * inPitch, n, lows, spans, true);
+  } else {
+    for (int64_t row = 0; row < h; row++) KeyedRow<N>(out + row * outPitch, in + row * inPitch, n, lows, spans, false);
   }
-  memcpy(out + n - 16, &last, 16);
+}
+
+// The keyed copy's vector loops, made for the processor found at load time where the platform picks
+// among versions of a function (x86-64 Linux); elsewhere the sixteen-pixel one alone.
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__)
+#define QB_PER_PROCESSOR __attribute__((target_clones("avx2", "default")))
+#else
+#define QB_PER_PROCESSOR
+#endif
+
+QB_PER_PROCESSOR void KeyedRowsByVector(BYTE* out, LONG outPitch, const BYTE* in, LONG inPitch, size_t n, int64_t h,
+                                        BYTE low, BYTE high) {
+  if (n >= 32)
+    KeyedRows<32>(out, outPitch, in, inPitch, n, h, low, high);
+  else
+    KeyedRows<16>(out, outPitch, in, inPitch, n, h, low, high);
 }
 
 // Copies h rows of n pixels, leaving out source pixels within [low, high]; rows are pitch bytes apart,
-// taken bottom up when upwards. Sixteen pixels at a time where source and destination are distinct
-// surfaces, as a frame's sprites and banner are; a copy within one surface goes a pixel at a time.
+// taken bottom up when upwards. A vector at a time where source and destination are distinct surfaces,
+// as a frame's sprites and banner are; a copy within one surface goes a pixel at a time.
 void KeyedCopy(BYTE* out, LONG outPitch, const BYTE* in, LONG inPitch, size_t n, int64_t h, BYTE low, BYTE high,
                bool sameSurface, bool upwards) {
   if (sameSurface || n < 16) {
@@ -220,15 +265,7 @@ void KeyedCopy(BYTE* out, LONG outPitch, const BYTE* in, LONG inPitch, size_t n,
     }
     return;
   }
-  Pixels lows, spans;
-  memset(&lows, low, sizeof lows);
-  memset(&spans, high - low, sizeof spans);
-  // Each kind of key with a loop of its own.
-  if (low == high) {
-    for (int64_t row = 0; row < h; row++) KeyedRow(out + row * outPitch, in + row * inPitch, n, lows, spans, true);
-  } else {
-    for (int64_t row = 0; row < h; row++) KeyedRow(out + row * outPitch, in + row * inPitch, n, lows, spans, false);
-  }
+  KeyedRowsByVector(out, outPitch, in, inPitch, n, h, low, high);
 }
 
 void CopyScreenPalette(const Palette* p) {
@@ -411,8 +448,18 @@ HRESULT Surface::BltPixels(LPRECT destRect, Surface* src, LPRECT srcRect, DWORD 
   return DD_OK;
 }
 
+// A row filled on its own costs about as much as this many bytes more than its width in one long fill
+// (measured with glibc's memset on 640 x 480: a row of 32 bytes 5 ns, of 100 bytes 6.3 ns, the whole
+// 10.4 us), so that a frame's twenty sprites of 100 rows are cleared sooner by one whole fill.
+const size_t kRowCost = 128;
+
 void Surface::FillWhole(BYTE index) {
-  if (!fill.known || fill.index != index) {
+  size_t piecemeal = 0;
+  for (int i = 0; fill.known && i < fill.count; i++) {
+    const RECT& r = fill.drawn[i];
+    piecemeal += (size_t)(r.bottom - r.top) * (r.left == 0 && r.right == width ? pitch : kRowCost + (r.right - r.left));
+  }
+  if (!fill.known || fill.index != index || piecemeal >= bytes) {
     // In one pass with the rows' padding: one long fill is far faster than a row at a time, and
     // nothing shows or reads the padding.
     memset(pixels, index, bytes);

@@ -37,12 +37,12 @@ def free_display():
 
 
 class Xvfb:
-    def __init__(self, width, height):
+    def __init__(self, width, height, options=()):
         self.number = free_display()
         read, write = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", ":%d" % self.number, "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp",
-             "-noreset", "-displayfd", str(write)], pass_fds=(write,), stdout=subprocess.DEVNULL,
+             "-noreset", "-displayfd", str(write), *options], pass_fds=(write,), stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
         os.close(write)
         answer = b""

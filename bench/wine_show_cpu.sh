@@ -4,11 +4,13 @@
 # falls on all of them alike; the figures are the medians over the rounds.
 #
 #   bench/wine_show_cpu.sh [-s SECONDS] [-r ROUNDS] [PLAYER.scr|BOUND.exe...]   (defaults: 20 s, 3 rounds,
-#       build/windows/QuillbrookAnimator.scr beside build/windows/wine-flip-bound.exe)
+#       build/windows/QuillbrookAnimator.scr beside build/windows/wine-flip-bound.exe and
+#       build/windows/wine-rect-bound.exe)
 #
 # A player is packed with a one-letter show; a program ending in .exe runs as it is: the bound
 # (bench/peers/wine_flip_bound.cpp) flips a black frame with a red square moving as the letter does,
-# the least any show costs there, so that the player's own share is the difference.
+# the least any show that flips costs there, so that the player's own share is the difference; its
+# second build presents the same frames by copying only the rectangle that changed.
 #
 # The share of one core is the user and system time of the process that runs the player over the
 # seconds. The frames a second come from the banner: a one-letter message moving one pixel a frame,
@@ -29,7 +31,8 @@ while getopts s:r: option; do
 done
 shift $((OPTIND - 1))
 players=("$@")
-[ ${#players[@]} -gt 0 ] || players=(build/windows/QuillbrookAnimator.scr build/windows/wine-flip-bound.exe)
+[ ${#players[@]} -gt 0 ] || players=(build/windows/QuillbrookAnimator.scr build/windows/wine-flip-bound.exe
+                                     build/windows/wine-rect-bound.exe)
 tool=build/host/quillbrook-show
 picture=build/host/demo-picture.gif
 for f in "$tool" "$picture" "${players[@]}"; do

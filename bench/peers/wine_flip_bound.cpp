@@ -3,6 +3,9 @@
 // and a palette, and then in each frame fills the back buffer black, fills an 8 x 8 red square that
 // moves one pixel to the left along the top (the bench's frame counter reads it like the banner's
 // letter), flips and sleeps to the due time, as the player is paced. A key or a click ends it.
+// Built with QB_COPY_CHANGED (wine-rect-bound.exe) it has no flip chain: the back buffer is an
+// offscreen surface and only the rectangle the square left and entered is copied onto the primary
+// after the wait for the retrace, to show what presenting less than the whole screen would cost.
 #include <windows.h>
 #include <ddraw.h>
 
@@ -40,14 +43,25 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   DDSURFACEDESC desc;
   ZeroMemory(&desc, sizeof desc);
   desc.dwSize = sizeof desc;
+  LPDIRECTDRAWSURFACE front, back;
+#ifdef QB_COPY_CHANGED
+  desc.dwFlags = DDSD_CAPS;
+  desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+  if (dd->CreateSurface(&desc, &front, NULL) != DD_OK) return 1;
+  desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+  desc.dwWidth = 640;
+  desc.dwHeight = 480;
+  desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+  if (dd->CreateSurface(&desc, &back, NULL) != DD_OK) return 1;
+#else
   desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
   desc.dwBackBufferCount = 1;
   desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
-  LPDIRECTDRAWSURFACE front, back;
   if (dd->CreateSurface(&desc, &front, NULL) != DD_OK) return 1;
   DDSCAPS caps;
   caps.dwCaps = DDSCAPS_BACKBUFFER;
   if (front->GetAttachedSurface(&caps, &back) != DD_OK) return 1;
+#endif
   PALETTEENTRY entries[256];
   ZeroMemory(entries, sizeof entries);
   entries[1].peRed = 255;
@@ -69,7 +83,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     RECT square = {x < 0 ? 0 : x, 0, x + 8 > 640 ? 640 : x + 8, 8};
     if (square.left < square.right) Fill(back, &square, 1);
     if (--x <= -8) x = 640;
+#ifdef QB_COPY_CHANGED
+    // The square's last place and its new one (one column apart), or one column when it is off screen.
+    RECT changed = {x + 1 < 0 ? 0 : x + 1, 0, x + 10 > 640 ? 640 : x + 10, 8};
+    if (changed.left >= changed.right) changed = RECT{0, 0, 1, 8};
+    dd->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, NULL);
+    front->Blt(&changed, back, &changed, DDBLT_WAIT, NULL);
+#else
     front->Flip(NULL, DDFLIP_WAIT);
+#endif
     QueryPerformanceCounter(&now);
     if (now.QuadPart >= due + period) due = now.QuadPart;
     while (now.QuadPart < due) {
@@ -80,6 +102,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   }
   timeEndPeriod(1);
   palette->Release();
+#ifdef QB_COPY_CHANGED
+  back->Release();
+#endif
   front->Release();
   dd->Release();
   DestroyWindow(window);

@@ -189,16 +189,14 @@ static int JudgeDrawResult() {
 
 // An empty surface variable (a scene surface that could not be made) is answered with 3,
 // and nothing is called through it.
-int FillSurface(LPDIRECTDRAWSURFACE surface, DWORD index) { return FillSurfaceRect(surface, NULL, index); }
-
-int FillSurfaceRect(LPDIRECTDRAWSURFACE surface, LPRECT rect, DWORD index) {
+int FillSurface(LPDIRECTDRAWSURFACE surface, DWORD index) {
   if (!surface) return 3;
   DDBLTFX fx;
   memset(&fx, 0, sizeof fx);
   fx.dwSize = sizeof fx;
   fx.dwFillColor = index;
   for (;;) {
-    g_lastResult = surface->Blt(rect, NULL, NULL, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+    g_lastResult = surface->Blt(NULL, NULL, NULL, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
     int result = JudgeDrawResult();
     if (result >= 0) return result;
   }

@@ -44,8 +44,6 @@ int ReleaseSurface(LPDIRECTDRAWSURFACE* surface);
 // (RestoreSurfaces) and the call counts as failed. 0 done, 3 failed or an empty surface variable
 // (nothing is called through it). Called once or more in every frame by the scene.
 int FillSurface(LPDIRECTDRAWSURFACE surface, DWORD index);
-// FillSurface over one rectangle of the surface only.
-int FillSurfaceRect(LPDIRECTDRAWSURFACE surface, LPRECT rect, DWORD index);
 int BlitToBack(LONG x, LONG y, LPDIRECTDRAWSURFACE source, LPRECT sourceRect, DWORD flags);
 // Makes one palette index the surface's source colour key. 0 done, 3 failed or no surface.
 int SetSourceColorKey(LPDIRECTDRAWSURFACE surface, DWORD index);

@@ -19,16 +19,7 @@ void DrawBanner(LPCSTR text, LONG x, LONG y) {
 }
 
 void RenderBanner() {
-  // Only the strip's rows are copied onto the frame, so only they are cleared, except when a pass
-  // starts at 640: the text is measured then, after the clear, and its height may differ from the
-  // last pass's, so the whole surface is cleared. Rows below the strip may keep old letters; no
-  // frame shows them.
-  if (g_scrollX == kScreenWidth || g_textSize.cy <= 0) {
-    FillSurface(lpText1, g_textKeyIndex);
-  } else {
-    RECT rows = {0, 0, kScreenWidth, g_textSize.cy < kScreenHeight ? g_textSize.cy : kScreenHeight};
-    FillSurfaceRect(lpText1, &rows, g_textKeyIndex);
-  }
+  FillSurface(lpText1, g_textKeyIndex);
   DrawBanner(g_showHeader.message, g_scrollX, 0);
 
   LONG cx = g_textSize.cx;

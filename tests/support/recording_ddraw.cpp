@@ -1,7 +1,6 @@
 // Recording stand-ins for the DirectDraw interfaces.
 #include "tests/support/recording_ddraw.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace testsupport {
@@ -29,11 +28,7 @@ HRESULT RecordingSurface::Blt(LPRECT destRect, IDirectDrawSurface* src, LPRECT, 
   }
   if (!src && fx && (flags & DDBLT_COLORFILL)) {
     call.fillColor = fx->dwFillColor;
-    RECT all = {0, 0, (LONG)width, (LONG)height};
-    RECT to = destRect ? *destRect : all;
-    for (LONG y = std::max(to.top, (LONG)0); y < std::min(to.bottom, all.bottom); y++)
-      for (LONG x = std::max(to.left, (LONG)0); x < std::min(to.right, all.right); x++)
-        pixels[(size_t)y * width + x] = (BYTE)fx->dwFillColor;
+    std::memset(pixels.data(), (int)(fx->dwFillColor & 0xFF), pixels.size());
   }
   Note(src ? "blit " + static_cast<RecordingSurface*>(src)->name : "fill " + std::to_string(call.fillColor));
   calls.push_back(call);

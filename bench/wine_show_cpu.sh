@@ -3,8 +3,14 @@
 # side by side: each round runs every player in turn on the same screen, so that the machine's load
 # falls on all of them alike; the figures are the medians over the rounds.
 #
-#   bench/wine_show_cpu.sh [-s SECONDS] [-r ROUNDS] [PLAYER.scr...]   (defaults: 20 s, 3 rounds,
-#                                                                    build/windows/QuillbrookAnimator.scr)
+#   bench/wine_show_cpu.sh [-s SECONDS] [-r ROUNDS] [PLAYER.scr|BOUND.exe...]   (defaults: 20 s, 3 rounds,
+#       build/windows/QuillbrookAnimator.scr beside build/windows/wine-flip-bound.exe and
+#       build/windows/wine-rect-bound.exe)
+#
+# A player is packed with a one-letter show; a program ending in .exe runs as it is: the bound
+# (bench/peers/wine_flip_bound.cpp) flips a black frame with a red square moving as the letter does,
+# the least any show that flips costs there, so that the player's own share is the difference; its
+# second build presents the same frames by copying only the rectangle that changed.
 #
 # The share of one core is the user and system time of the process that runs the player over the
 # seconds. The frames a second come from the banner: a one-letter message moving one pixel a frame,
@@ -25,7 +31,8 @@ while getopts s:r: option; do
 done
 shift $((OPTIND - 1))
 players=("$@")
-[ ${#players[@]} -gt 0 ] || players=(build/windows/QuillbrookAnimator.scr)
+[ ${#players[@]} -gt 0 ] || players=(build/windows/QuillbrookAnimator.scr build/windows/wine-flip-bound.exe
+                                     build/windows/wine-rect-bound.exe)
 tool=build/host/quillbrook-show
 picture=build/host/demo-picture.gif
 for f in "$tool" "$picture" "${players[@]}"; do
@@ -113,8 +120,14 @@ EOF
 run() {
   local player=$1 show=$work/show.scr
   rm -f "$show"
-  "$tool" pack --template "$player" --image "$picture" --message I --speed 1 --place top \
-    --text-colour '#ff0000' --background '#000000' -o "$show" >/dev/null
+  if [[ $player == *.exe ]]; then
+    # A bound (build/windows/wine-flip-bound.exe) runs as it is: its square stands for the letter.
+    cp "$player" "$work/show.exe"
+    show=$work/show.exe
+  else
+    "$tool" pack --template "$player" --image "$picture" --message I --speed 1 --place top \
+      --text-colour '#ff0000' --background '#000000' -o "$show" >/dev/null
+  fi
   wine "$show" /s </dev/null >/dev/null 2>&1 &
   program=$!
   # The banner's letter entering at the right edge: the show is running.

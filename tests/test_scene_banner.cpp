@@ -226,4 +226,56 @@ TEST_F(SceneBannerText, TextColourFollowsItsPaletteEntry) {
   }
 }
 
+struct PassCase {
+  const char* name;
+  int height;
+  BYTE italic;
+  BYTE speed;
+};
+void PrintTo(const PassCase& c, std::ostream* out) { *out << c.name; }
+
+class SceneBannerPasses : public SceneBannerText, public ::testing::WithParamInterface<PassCase> {
+ protected:
+  void TearDown() override {
+    g_showHeader.italic = 0;
+    SceneBannerText::TearDown();
+  }
+};
+
+// Every frame of two passes copies rows that hold exactly what the same text drawn on a wholly
+// cleared surface holds: nothing of an earlier frame's letters, and every row of the strip cleared.
+TEST_P(SceneBannerPasses, TheCopiedRowsAreThoseOfAClearedSurface) {
+  const PassCase& c = GetParam();
+  g_showHeader.scrollSpeed = c.speed;
+  g_showHeader.italic = c.italic;
+  CreateBannerFont(c.height, "Arial");
+  ASSERT_NE(g_bannerFont, nullptr);
+  // A smaller size left from an earlier font, over a surface not yet cleared: the first pass measures anew.
+  g_textSize = SIZE{1000, 10};
+  RecordingSurface fresh{640, 480};
+  fresh.allowDC = true;
+  fresh.dcPalette = g_palette;
+  int wraps = 0;
+  for (int frame = 0; wraps < 2; frame++) {
+    ASSERT_LT(frame, 2000) << "the banner never wrapped";
+    LONG x = g_scrollX;
+    RenderBanner();
+    if (g_scrollX == 640) wraps++;
+    std::fill(fresh.pixels.begin(), fresh.pixels.end(), (BYTE)194);
+    lpText1 = &fresh;
+    DrawBanner(g_showHeader.message, x, 0);
+    lpText1 = &text;
+    LONG rows = std::min(g_textSize.cy, (LONG)480);
+    ASSERT_GT(rows, 0);
+    for (LONG y = 0; y < rows; y++)
+      ASSERT_EQ(0, std::memcmp(&text.pixels[(size_t)y * 640], &fresh.pixels[(size_t)y * 640], 640))
+          << "frame " << frame << " at x " << x << ", row " << y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SceneBannerPasses,
+                         ::testing::Values(PassCase{"Upright50Speed7", 50, 0, 7}, PassCase{"Italic24Speed13", 24, 1, 13},
+                                           PassCase{"Italic90Speed40", 90, 1, 40}),
+                         [](const ::testing::TestParamInfo<PassCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -1,4 +1,4 @@
-// Web program entry: the page has put the show at the player's own path (argv[0], the page's
+// The page's player entry: the page has put the show at the player's own path (argv[0], the page's
 // thisProgram); forms the command line as Windows does, calls WinMain, gives the screen back and tells
 // the page that the program has ended.
 #include <emscripten.h>

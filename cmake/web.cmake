@@ -13,8 +13,8 @@ ExternalProject_Add(freetype_web
   PREFIX ${_freetype}
   SOURCE_DIR ${_freetype}/source
   INSTALL_DIR ${_freetype}/install
-  DOWNLOAD_COMMAND ${CMAKE_COMMAND} -DDIR=${_freetype}/source -DVERSION=${QB_FREETYPE_VERSION}
-                   -P ${CMAKE_SOURCE_DIR}/cmake/freetype-source.cmake
+  DOWNLOAD_COMMAND ${CMAKE_COMMAND} -DDIR=${_freetype}/source -DSOURCE=freetype -DBINARY=libfreetype6
+                   -DMARKER=CMakeLists.txt -DVERSION=${QB_FREETYPE_VERSION} -P ${CMAKE_SOURCE_DIR}/cmake/debian-source.cmake
   UPDATE_COMMAND ""
   PATCH_COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/cmake/freetype-modules.h
                 <SOURCE_DIR>/include/freetype/config/ftmodule.h

@@ -17,9 +17,9 @@
 
   // What the page knows of the player, for its own status and for tests: the state ('start', 'loading',
   // 'playing'), runs ended, frames of the current run, the time from the page's load to its first frame,
-  // the player's messages and exit code.
+  // the player's messages and exit code, the display's refresh as the player measured it.
   var page = window.quillbrook = {state: 'start', runs: 0, frames: 0, firstFrameMs: null, messages: [],
-                                  exitCode: null};
+                                  exitCode: null, refreshRate: null};
 
   function setState(state) {
     page.state = state;
@@ -59,6 +59,23 @@
 
   function say(text) { status.textContent = text; }
 
+  // Where the pointer was last seen on the page, for the window's first move when a show starts; null
+  // until it has been over the page.
+  var pointer = null;
+  ['pointermove', 'pointerdown', 'pointerover'].forEach(function (name) {
+    document.addEventListener(name, function (e) { pointer = {clientX: e.clientX, clientY: e.clientY}; },
+                              {capture: true, passive: true});
+  });
+
+  // The screen before a run: black, at the player's size, nothing of the show before.
+  function clearScreen() {
+    canvas.width = 640;
+    canvas.height = 480;
+    var context = canvas.getContext('2d');
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, canvas.width, canvas.height);
+  }
+
   function finish(message) {
     if (document.fullscreenElement) document.exitFullscreen().catch(function () {});
     boxText.textContent = '';
@@ -67,13 +84,16 @@
     say(message);
   }
 
-  // Runs the player with the given switches on the show's bytes (null: no file at its own path).
+  // Runs the player with the given switches on the show's bytes (null: no file at its own path). The
+  // player's messages are repeated in the status line when it ends, unless the run was for a box alone.
   function run(bytes, switches, what) {
     var layout = bytes && kindOf(bytes) === 'linux' ? 'linux' : 'windows';
     var gif = bytes && kindOf(bytes) === 'gif';
+    var boxOnly = switches[0] !== '/s';
     page.frames = 0;
     page.messages = [];
     page.exitCode = null;
+    clearScreen();
     setState('loading');
     say('');
     loadPlayer(layout).then(function (player) {
@@ -82,7 +102,9 @@
         thisProgram: kOwnPath,
         fontBase: 'fonts/',
         qbPage: {
+          pointer: function () { return pointer; },
           onWindow: function (open) { if (open) setState('playing'); },
+          onRate: function (hz) { page.refreshRate = hz; },
           onFrame: function (count) {
             page.frames = count;
             // From the start of the page's load to the first frame on the canvas.
@@ -100,7 +122,7 @@
           },
           onEnd: function (code) {
             page.exitCode = code;
-            finish(page.messages.length ? 'The player said: ' + page.messages.join('; ') : '');
+            finish(page.messages.length && !boxOnly ? 'The player said: ' + page.messages.join('; ') : '');
           },
         },
         preRun: [function (m) {
@@ -141,8 +163,8 @@
                             function () { say('Cannot read ' + file.name); });
   }
 
-  // A show named in the address: fetched, then played; one that cannot be fetched is no file at all,
-  // and the player says so itself.
+  // A show named in the address: fetched, then played; one that cannot be fetched is said in the page's
+  // own line, once, and nothing is played.
   function playAddress(address) {
     var url = new URL(address, document.baseURI);
     fetch(url).then(function (response) {
@@ -152,7 +174,6 @@
       play(new Uint8Array(buffer), url.pathname);
     }, function (error) {
       say('Cannot fetch ' + url + ': ' + error.message);
-      run(null, ['/s'], url.pathname);
     });
   }
 

@@ -4,7 +4,8 @@
 // the player through Module.qbPage (all optional): pointer() (where the page last saw the pointer, as an
 // event's clientX and clientY, or null), onWindow(open), onMode(width, height), onRate(hz) (the display's
 // refresh as measured), onFrame(count), onBox(caption, text) when a box opens and onBox(null) when it
-// closes, onEnd(exitCode) when the program has ended.
+// closes, onEnd(exitCode) when the program has ended; input: false keeps the page's input from the player
+// (a preview). Module.qbEnd() ends the program as closing its window does.
 
 mergeInto(LibraryManager.library, {
   $QB: {
@@ -100,8 +101,14 @@ mergeInto(LibraryManager.library, {
       // The browser numbers them left 0, middle 1, right 2.
       QB.push({kind: down ? QB.kButtonDown : QB.kButtonUp, button: e.button + 1, x: at[0], y: at[1]});
     },
+    // Ends the program as closing its window would, also when asked before the window is open.
+    end: function () {
+      QB.ending = true;
+      QB.push({kind: QB.kCloseRequest});
+    },
     listen: function () {
-      if (QB.listening) return;
+      // A preview takes no input: the page's own fields have it.
+      if (QB.listening || QB.page().input === false) return;
       QB.listening = true;
       QB.handlers = {
         keydown: function (e) { QB.key(true, e); },
@@ -182,6 +189,7 @@ mergeInto(LibraryManager.library, {
     },
   },
 
+  $QB__postset: "Module['qbEnd'] = function () { QB.end(); };",
   qb_web_open_window__deps: ['$QB'],
   qb_web_open_window: function () {
     QB.windowOpen = true;
@@ -189,6 +197,7 @@ mergeInto(LibraryManager.library, {
     QB.listen();
     QB.tell('onWindow', true);
     QB.appear();
+    if (QB.ending) QB.push({kind: QB.kCloseRequest});
   },
   qb_web_close_window__deps: ['$QB'],
   qb_web_close_window: function () {

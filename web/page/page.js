@@ -1,12 +1,12 @@
 // The page: picks the player a show was made for, runs it on the canvas in a fresh instance, and comes
-// back to its start when the player ends. ?show=URL plays a show at once (the address is resolved against
-// the page); ?seed=N fixes the sprites' random start and ?frames=N ends the show after N frames (both host
-// settings of the player, for tests and comparisons).
+// back to where it was when the player ends; a picture opens the show maker (maker.js). ?show=URL opens
+// a show or a picture at once (the address is resolved against the page); ?seed=N fixes the sprites'
+// random start and ?frames=N ends the show after N frames (both host settings of the player, for tests
+// and comparisons).
 'use strict';
 
 (function () {
   var kOwnPath = '/show/QuillbrookAnimator.scr';  // the player's own file: the show as it came
-  var kPicturePath = '/show/picture.gif';
   var params = new URLSearchParams(location.search);
   var start = document.getElementById('start');
   var screen = document.getElementById('screen');
@@ -25,16 +25,14 @@
     page.state = state;
     document.body.dataset.state = state;
     start.hidden = state !== 'start';
-    screen.hidden = state === 'start';
+    document.getElementById('maker').hidden = state !== 'maker';
+    screen.hidden = state === 'start' || state === 'maker';
   }
 
   // The player a show was made for: a Linux show begins with the Linux player (an ELF file), anything
-  // else is read as the Windows player reads its .scr; a GIF is made into a Windows show first.
+  // else is read as the Windows player reads its .scr.
   function kindOf(bytes) {
-    var head = String.fromCharCode.apply(null, bytes.subarray(0, 6));
-    if (head.slice(0, 4) === '\x7fELF') return 'linux';
-    if (head === 'GIF87a' || head === 'GIF89a') return 'gif';
-    return 'windows';
+    return String.fromCharCode.apply(null, bytes.subarray(0, 4)) === '\x7fELF' ? 'linux' : 'windows';
   }
 
   var players = {};  // layout -> {factory, module}: each script and its WebAssembly compiled once
@@ -76,60 +74,34 @@
     context.fillRect(0, 0, canvas.width, canvas.height);
   }
 
+  // Where the page goes back to when the run ends: its start, or the maker the show was made in.
+  var back = 'start';
   function finish(message) {
     if (document.fullscreenElement) document.exitFullscreen().catch(function () {});
     boxText.textContent = '';
     page.runs++;
-    setState('start');
     say(message);
+    if (back === 'maker') window.quillbrookMaker.reopen();
+    else setState('start');
+    back = 'start';
   }
 
-  // Runs the player with the given switches on the show's bytes (null: no file at its own path). The
-  // player's messages are repeated in the status line when it ends, unless the run was for a box alone.
-  function run(bytes, switches, what) {
+  // Starts a player on a canvas of its own: the show's bytes at the player's own path (null: no file
+  // there), the switches, and the hooks the page hears it through (screen_web.js). Resolves to the
+  // running program's module.
+  function startPlayer(bytes, switches, canvasFor, hooks, options) {
     var layout = bytes && kindOf(bytes) === 'linux' ? 'linux' : 'windows';
-    var gif = bytes && kindOf(bytes) === 'gif';
-    var boxOnly = switches[0] !== '/s';
-    page.frames = 0;
-    page.messages = [];
-    page.exitCode = null;
-    clearScreen();
-    setState('loading');
-    say('');
-    loadPlayer(layout).then(function (player) {
+    return loadPlayer(layout).then(function (player) {
       var config = {
-        canvas: canvas,
+        canvas: canvasFor,
         thisProgram: kOwnPath,
         fontBase: 'fonts/',
-        qbPage: {
-          pointer: function () { return pointer; },
-          onWindow: function (open) { if (open) setState('playing'); },
-          onRate: function (hz) { page.refreshRate = hz; },
-          onFrame: function (count) {
-            page.frames = count;
-            // From the start of the page's load to the first frame on the canvas.
-            if (count === 1 && page.firstFrameMs === null) page.firstFrameMs = performance.now();
-          },
-          onBox: function (caption, text) {
-            if (caption === null) {
-              boxText.textContent = '';
-              return;
-            }
-            var said = [caption, text].filter(Boolean).join(': ');
-            page.messages.push(said);
-            boxText.textContent = said;
-            if (page.state === 'loading') setState('playing');
-          },
-          onEnd: function (code) {
-            page.exitCode = code;
-            finish(page.messages.length && !boxOnly ? 'The player said: ' + page.messages.join('; ') : '');
-          },
-        },
+        qbPage: Object.assign({pointer: function () { return pointer; }}, hooks),
         preRun: [function (m) {
           m.FS.mkdir('/show');
-          if (bytes) m.FS.writeFile(gif ? kPicturePath : kOwnPath, bytes);
-          if (params.has('seed')) m.ENV.QB_HOST_CLOCK = params.get('seed');
-          if (params.has('frames')) m.ENV.QB_HOST_FRAMES = params.get('frames');
+          if (bytes) m.FS.writeFile(kOwnPath, bytes);
+          if (options.seed !== undefined) m.ENV.QB_HOST_CLOCK = options.seed;
+          if (options.frames !== undefined) m.ENV.QB_HOST_FRAMES = options.frames;
         }],
         instantiateWasm: function (imports, done) {
           WebAssembly.instantiate(player.module, imports).then(function (instance) { done(instance, player.module); });
@@ -137,19 +109,60 @@
         },
         print: function (text) { console.log(text); },
         printErr: function (text) { console.warn(text); },
-        onAbort: function (what) { finish('The player stopped: ' + what); },
+        onAbort: hooks.onAbort,
       };
       return player.factory(config).then(function (m) {
-        if (gif) m.ccall('qb_web_make_show', 'number', ['string', 'string'], [kPicturePath, kOwnPath]);
         m.callMain(switches);
+        return m;
       });
-    }).catch(function (error) {
+    });
+  }
+
+  // Runs the player on the page's screen with the given switches on the show's bytes (null: no file at
+  // its own path). The player's messages are repeated in the status line when it ends, unless the run
+  // was for a box alone.
+  function run(bytes, switches, what) {
+    var boxOnly = switches[0] !== '/s';
+    page.frames = 0;
+    page.messages = [];
+    page.exitCode = null;
+    clearScreen();
+    setState('loading');
+    say('');
+    var options = {};
+    if (params.has('seed')) options.seed = params.get('seed');
+    if (params.has('frames')) options.frames = params.get('frames');
+    startPlayer(bytes, switches, canvas, {
+      onWindow: function (open) { if (open) setState('playing'); },
+      onRate: function (hz) { page.refreshRate = hz; },
+      onFrame: function (count) {
+        page.frames = count;
+        // From the start of the page's load to the first frame on the canvas.
+        if (count === 1 && page.firstFrameMs === null) page.firstFrameMs = performance.now();
+      },
+      onBox: function (caption, text) {
+        if (caption === null) {
+          boxText.textContent = '';
+          return;
+        }
+        var said = [caption, text].filter(Boolean).join(': ');
+        page.messages.push(said);
+        boxText.textContent = said;
+        if (page.state === 'loading') setState('playing');
+      },
+      onEnd: function (code) {
+        page.exitCode = code;
+        finish(page.messages.length && !boxOnly ? 'The player said: ' + page.messages.join('; ') : '');
+      },
+      onAbort: function (what) { finish('The player stopped: ' + what); },
+    }, options).catch(function (error) {
       finish('Cannot start the player for ' + what + ': ' + error.message);
     });
   }
 
-  function play(bytes, what) {
-    if (page.state !== 'start') return;
+  function play(bytes, what, from) {
+    if (page.state !== 'start' && page.state !== 'maker') return;
+    back = from || 'start';
     if (document.getElementById('fullscreen').checked && screen.requestFullscreen && navigator.userActivation &&
         navigator.userActivation.isActive) {
       screen.hidden = false;
@@ -158,8 +171,22 @@
     run(bytes, ['/s'], what);
   }
 
+  // A file the user gave: a player's show plays; a picture the browser can read opens the maker with it;
+  // anything else goes to the player, which says what is wrong with it.
+  function openBytes(bytes, name, type) {
+    if (page.state !== 'start' && page.state !== 'maker') return;
+    var maker = window.quillbrookMaker;
+    var head = String.fromCharCode.apply(null, bytes.subarray(0, 4));
+    var show = head === '\x7fELF' || head.slice(0, 2) === 'MZ';
+    (show ? Promise.resolve(false) : maker.open(new Blob([bytes], {type: type || ''}), name)).then(function (opened) {
+      if (opened) return;
+      maker.close();
+      play(bytes, name);
+    });
+  }
+
   function playFile(file) {
-    file.arrayBuffer().then(function (buffer) { play(new Uint8Array(buffer), file.name); },
+    file.arrayBuffer().then(function (buffer) { openBytes(new Uint8Array(buffer), file.name, file.type); },
                             function () { say('Cannot read ' + file.name); });
   }
 
@@ -171,7 +198,7 @@
       if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
       return response.arrayBuffer();
     }).then(function (buffer) {
-      play(new Uint8Array(buffer), url.pathname);
+      openBytes(new Uint8Array(buffer), url.pathname.split('/').pop(), '');
     }, function (error) {
       say('Cannot fetch ' + url + ': ' + error.message);
     });
@@ -199,6 +226,9 @@
   fetch('demo-show.scr', {method: 'HEAD'}).then(function (r) {
     document.getElementById('demo').hidden = !r.ok;
   }, function () { document.getElementById('demo').hidden = true; });
+
+  // What the maker (maker.js) uses of the page.
+  window.quillbrookPage = {page: page, startPlayer: startPlayer, play: play, setState: setState, say: say};
 
   setState('start');
   if (params.has('show')) playAddress(params.get('show'));

@@ -7,14 +7,31 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "tools/picture_colours.h"
 #include "tools/show_maker.h"
 
 namespace {
 
 showtool::PackOptions g_options;
+showtool::MakerPicture g_picture;
 showtool::MadeShow g_made;
 std::string g_text;  // the refusal, or the report, notes and warnings, a line each
+
+// The picture at the size the latest show took, when it had to be scaled: a change of the message or
+// the colours starts from it instead of scaling the whole picture again. The maker scales with the same
+// call, so the pixels it reduces are the same either way; the note on the scaling is kept with them.
+struct Scaled {
+  std::string key;  // the options that decide the size
+  showtool::RgbaPicture picture;
+  std::vector<std::string> notes;
+};
+Scaled g_scaled;
+
+std::string SizeKey(const showtool::PackOptions& o) {
+  return o.size || o.fit ? std::string() : "sprites=" + o.sprites.value_or("");
+}
 
 bool Flag(const char* value) { return value && strcmp(value, "on") == 0; }
 
@@ -50,12 +67,11 @@ EMSCRIPTEN_KEEPALIVE int qb_maker_set(const char* name, const char* value) {
   return 0;
 }
 
-// Makes the show block for blockOffset of its show file from width x height straight RGBA pixels (taken
-// over: the page allocated them with malloc, and they are freed here). kind names the picture's format and
-// name the picture, for the maker's lines. 1 when made; 0 with the refusal in qb_maker_text.
-EMSCRIPTEN_KEEPALIVE int qb_maker_make(uint8_t* rgba, int width, int height, const char* kind, const char* name,
-                                       uint32_t blockOffset) {
-  showtool::MakerPicture picture;
+// The picture the shows are made of: width x height straight RGBA pixels, taken over (the page allocated
+// them with malloc); kind names its format and name the picture, for the maker's lines.
+EMSCRIPTEN_KEEPALIVE void qb_maker_picture(uint8_t* rgba, int width, int height, const char* kind, const char* name) {
+  showtool::MakerPicture& picture = g_picture;
+  picture = showtool::MakerPicture();
   showtool::RgbaPicture& p = picture.picture;
   p.width = p.sourceWidth = width;
   p.height = p.sourceHeight = height;
@@ -65,13 +81,39 @@ EMSCRIPTEN_KEEPALIVE int qb_maker_make(uint8_t* rgba, int width, int height, con
   for (size_t i = 3; i < bytes && !p.hasAlpha; i += 4) p.hasAlpha = p.rgba[i] != 255;
   picture.kind = kind;
   picture.name = name;
+  g_scaled = Scaled();
+}
+
+// Makes the show block for blockOffset of its show file from the picture. 1 when made; 0 with the
+// refusal in qb_maker_text.
+EMSCRIPTEN_KEEPALIVE int qb_maker_make(uint32_t blockOffset) {
   std::string error;
   g_text.clear();
+  const std::string key = SizeKey(g_options);
+  const bool reuse = !key.empty() && !g_scaled.notes.empty() && g_scaled.key == key;
+  showtool::MakerPicture picture;
+  picture.kind = g_picture.kind;
+  picture.name = g_picture.name;
+  picture.picture = reuse ? g_scaled.picture : g_picture.picture;
   if (!showtool::CheckPackOptions(g_options, error) ||
       !showtool::MakeShow(g_options, std::move(picture), blockOffset, g_made, error)) {
     g_made = showtool::MadeShow();
     g_text = error;
     return 0;
+  }
+  const showtool::RgbaPicture& full = g_picture.picture;
+  if (reuse) {
+    g_made.notes.insert(g_made.notes.begin(), g_scaled.notes.begin(), g_scaled.notes.end());
+  } else if (!key.empty() && (g_made.width != full.width || g_made.height != full.height)) {
+    // Scaled: kept at the size made, so that a change of anything but the size starts from there.
+    Scaled scaled;
+    std::string why;
+    if (showtool::ResizePicture(full, g_made.width, g_made.height, scaled.picture, why)) {
+      scaled.key = key;
+      for (const auto& note : g_made.notes)
+        if (note.rfind("the picture is ", 0) == 0) scaled.notes.push_back(note);
+      if (!scaled.notes.empty()) g_scaled = std::move(scaled);
+    }
   }
   for (const auto& line : g_made.report) g_text += line + "\n";
   for (const auto& note : g_made.notes) g_text += "note: " + note + "\n";

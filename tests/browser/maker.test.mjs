@@ -17,20 +17,20 @@ before(async () => {
 });
 after(() => session?.close());
 
-// 120 x 80 as stored, shown turned a quarter to the right (EXIF orientation 6): red in the stored
-// top-left corner, which comes to the top right; green elsewhere, with a see-through hole in the middle
-// and a soft edge around it.
-const kStored = { width: 120, height: 80 };
+// 800 x 600 as stored, shown turned a quarter to the right (EXIF orientation 6), so taller than the
+// screen and scaled: red in the stored top-left corner, which comes to the top right; green elsewhere,
+// with a see-through hole and a soft edge around it.
+const kStored = { width: 800, height: 600 };
 function photo() {
   const { width, height } = kStored;
   const rgba = new Uint8Array(width * height * 4);
   for (let y = 0; y < height; y++) {
     for (let x = 0; x < width; x++) {
       const i = (y * width + x) * 4;
-      const red = x < 40 && y < 40;
-      rgba.set(red ? [230, 20, 30] : [20, 160 + (x % 60), 40 + y], i);
-      const d = Math.hypot(x - 80, y - 50);
-      rgba[i + 3] = d < 14 ? 0 : d < 18 ? Math.round((d - 14) * 60) : 255;
+      const red = x < 60 && y < 60;
+      rgba.set(red ? [230, 20, 30] : [20, 160 + (x % 60), 40 + (y % 200)], i);
+      const d = Math.hypot(x - 530, y - 375);
+      rgba[i + 3] = d < 90 ? 0 : d < 120 ? Math.round((d - 90) * 8.5) : 255;
     }
   }
   return rgbaPng(width, height, rgba, { orientation: 6 });
@@ -105,11 +105,14 @@ test('a dropped photo is made into the show tool\'s own .scr and Linux show, and
     assert.deepEqual(at(state.width - 1, 0), [230, 20, 30, 255], 'the stored top-left corner at the top right');
     assert.ok(rgba.some((v, i) => i % 4 === 3 && v === 0), 'the hole is see-through');
 
-    const fields = { message: 'Made on the page', sprites: '3', italic: true, textChoice: 'colour', textColour: '#ffcc00' };
+    // Two changes: the second starts from the picture as scaled for the first.
+    await setFields(page, { sprites: '3' });
+    await waitForPreview(page);
+    const fields = { message: 'Made on the page', italic: true, textChoice: 'colour', textColour: '#ffcc00' };
     await setFields(page, fields);
     await waitForPreview(page);
     state = await maker(page);
-    assert.match(state.text, /^picture: 80 x 120/);
+    assert.match(state.text, /^picture: \d+ x \d+, .* made from PNG 600 x 800\n/);
 
     // The tool, given the same pixels (a PNG of them) and the same options.
     const picture = path.join(session.folder, 'same-pixels.png');

@@ -98,16 +98,21 @@
     f.backgroundChoice.value = 'auto';
   }
 
+  var given = null;  // the picture the maker has
   // The show block for a show file whose block stands at offset, or null with the tool's refusal said.
   function makeBlock(m, offset) {
     m._qb_maker_clear();
     var o = options();
     Object.keys(o).forEach(function (name) { m.ccall('qb_maker_set', 'number', ['string', 'string'], [name, o[name]]); });
-    var at = m._malloc(picture.rgba.length);
-    if (!at) return null;
-    m.HEAPU8.set(picture.rgba, at);
-    var made = m.ccall('qb_maker_make', 'number', ['number', 'number', 'number', 'string', 'string', 'number'],
-                       [at, picture.width, picture.height, picture.kind, picture.name, offset]);
+    if (given !== picture) {
+      var at = m._malloc(picture.rgba.length);
+      if (!at) return null;
+      m.HEAPU8.set(picture.rgba, at);
+      m.ccall('qb_maker_picture', null, ['number', 'number', 'number', 'string', 'string'],
+              [at, picture.width, picture.height, picture.kind, picture.name]);
+      given = picture;
+    }
+    var made = m._qb_maker_make(offset);
     state.makes++;
     state.text = m.UTF8ToString(m._qb_maker_text());
     text.textContent = state.text;

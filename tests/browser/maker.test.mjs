@@ -184,7 +184,7 @@ test('a change of the sprites or the message is played anew in the preview', asy
   }
 });
 
-test('a plain GIF 300 pixels wide opens the maker at its own size', async () => {
+test('a plain GIF 300 pixels wide opens the maker at its own size; played on the page\'s screen, it comes back there', async () => {
   const page = await session.open('', { width: 1300, height: 900 });
   try {
     const palette = new Array(768).fill(0);
@@ -197,6 +197,14 @@ test('a plain GIF 300 pixels wide opens the maker at its own size', async () => 
     assert.deepEqual([state.width, state.height], [300, 40]);
     assert.match(state.text, /^picture: 300 x 40/);
     assert.ok(await previewCount(page, kRed) > 100, 'the picture moves on the preview');
+
+    await page.click('#maker-play');
+    await waitForPage(page, () => window.quillbrook.state === 'playing' && window.quillbrook.frames > 5);
+    await page.keyboard.press('KeyQ');
+    await waitForPage(page, () => window.quillbrook.state === 'maker');
+    const runs = (await maker(page)).runs;
+    await page.waitForFunction((n) => window.quillbrook.maker.runs === n && window.quillbrook.maker.frames > 5,
+                               { polling: 20 }, runs);
   } finally {
     await page.close();
   }

@@ -209,3 +209,19 @@ test('a plain GIF 300 pixels wide opens the maker at its own size; played on the
     await page.close();
   }
 });
+
+test('a picture the tool refuses is said in the maker, with nothing to download and nothing playing', async () => {
+  const page = await session.open('', { width: 1300, height: 900 });
+  try {
+    await dropFile(page, rgbaPng(50, 50, new Uint8Array(50 * 50 * 4)), 'empty.png', 'image/png');
+    await page.waitForFunction(() => window.quillbrook.maker?.makes > 0 && window.quillbrook.maker.changedAt === null,
+                               { polling: 20 });
+    const state = await maker(page);
+    assert.match(state.text, /^the picture empty\.png is wholly see-through/);
+    assert.deepEqual(await page.evaluate(() => ['download-scr', 'download-linux'].map((id) => document.getElementById(id).disabled)),
+                     [true, true]);
+    assert.equal(await previewCount(page, 'r + g + b > 0'), 0);
+  } finally {
+    await page.close();
+  }
+});

@@ -124,13 +124,12 @@
 
   // The preview: the made show on the Windows player, on the maker's screen, taking no input. One run
   // at a time; a change ends the run and starts the next with the show made anew.
-  var running = null;  // {module, ended}
+  var running = null;  // {module, ended, stale: superseded and to end}
   var wanted = 0;      // the latest change
   function showPreview(block, change) {
     var bytes = new Uint8Array(kWindowsOffset + block.length);
     bytes.set(block, kWindowsOffset);
-    var before = running ? running.ended : Promise.resolve();
-    if (running && running.module) running.module.qbEnd();
+    var before = stopPreview();
     before.then(function () {
       if (change !== wanted || !state.open) return;
       var ended;
@@ -156,13 +155,21 @@
       }, {}).then(function (m) {
         run.module = m;
         // Asked to end before it had started.
-        if (running !== run || !state.open) m.qbEnd();
+        if (run.stale || !state.open) m.qbEnd();
       }, function (error) {
         text.textContent = 'Cannot start the player: ' + error.message;
         running = null;
         ended();
       });
     });
+  }
+
+  // Ends the preview's run, if one is up; resolves when it has ended.
+  function stopPreview() {
+    if (!running) return Promise.resolve();
+    running.stale = true;
+    if (running.module) running.module.qbEnd();
+    return running.ended;
   }
 
   function remake() {
@@ -173,7 +180,14 @@
       state.block = block;
       state.made = change;
       downloads.windows.disabled = downloads.linux.disabled = !block;
-      if (block) showPreview(block, change);
+      if (block) return showPreview(block, change);
+      // Refused: the preview shows nothing rather than a show the fields no longer make.
+      stopPreview().then(function () {
+        if (change !== wanted) return;
+        var context = previewCanvas.getContext('2d');
+        context.fillStyle = '#000';
+        context.fillRect(0, 0, previewCanvas.width, previewCanvas.height);
+      });
     });
   }
 
@@ -222,7 +236,7 @@
     state.open = false;
     clearTimeout(settle);
     wanted++;
-    if (running && running.module) running.module.qbEnd();
+    stopPreview();
   }
 
   // The show file: the player shipped with the page, its show block after it.

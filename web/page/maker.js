@@ -106,7 +106,10 @@
     Object.keys(o).forEach(function (name) { m.ccall('qb_maker_set', 'number', ['string', 'string'], [name, o[name]]); });
     if (given !== picture) {
       var at = m._malloc(picture.rgba.length);
-      if (!at) return null;
+      if (!at) {
+        text.textContent = state.text = 'The picture is too large for the memory the browser gives the page';
+        return null;
+      }
       m.HEAPU8.set(picture.rgba, at);
       m.ccall('qb_maker_picture', null, ['number', 'number', 'number', 'string', 'string'],
               [at, picture.width, picture.height, picture.kind, picture.name]);
@@ -143,6 +146,8 @@
           if (count !== 1) return;
           var now = performance.now();
           if (state.firstFrameMs === null) state.firstFrameMs = now - opened;
+          // A change made since this show was made has its own run to come.
+          if (change !== wanted || settle) return;
           if (state.changedAt !== null) state.changeMs = now - state.changedAt;
           state.changedAt = null;
         },
@@ -191,11 +196,14 @@
     });
   }
 
-  var settle = 0;
+  var settle = 0;  // the timer of a change waiting to be made, or 0
   function changed() {
     state.changedAt = performance.now();
     clearTimeout(settle);
-    settle = setTimeout(remake, kSettle);
+    settle = setTimeout(function () {
+      settle = 0;
+      remake();
+    }, kSettle);
   }
   form.addEventListener('input', changed);
   form.addEventListener('submit', function (e) { e.preventDefault(); });
@@ -235,6 +243,7 @@
   function close() {
     state.open = false;
     clearTimeout(settle);
+    settle = 0;
     wanted++;
     stopPreview();
   }

@@ -13,8 +13,8 @@ ExternalProject_Add(freetype_web
   PREFIX ${_freetype}
   SOURCE_DIR ${_freetype}/source
   INSTALL_DIR ${_freetype}/install
-  DOWNLOAD_COMMAND ${CMAKE_COMMAND} -DDIR=${_freetype}/source -DVERSION=${QB_FREETYPE_VERSION}
-                   -P ${CMAKE_SOURCE_DIR}/cmake/freetype-source.cmake
+  DOWNLOAD_COMMAND ${CMAKE_COMMAND} -DDIR=${_freetype}/source -DSOURCE=freetype -DBINARY=libfreetype6
+                   -DMARKER=CMakeLists.txt -DVERSION=${QB_FREETYPE_VERSION} -P ${CMAKE_SOURCE_DIR}/cmake/debian-source.cmake
   UPDATE_COMMAND ""
   PATCH_COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/cmake/freetype-modules.h
                 <SOURCE_DIR>/include/freetype/config/ftmodule.h
@@ -45,8 +45,7 @@ foreach(source ${QB_WEB_HOST_SOURCES})
     list(REMOVE_ITEM QB_WEB_HOST_SOURCES ${source})
   endif()
 endforeach()
-list(REMOVE_ITEM QB_WEB_HOST_SOURCES ${CMAKE_SOURCE_DIR}/platform/host/entry.cpp
-     ${CMAKE_SOURCE_DIR}/platform/host/entry_web.cpp)
+list(REMOVE_ITEM QB_WEB_HOST_SOURCES ${CMAKE_SOURCE_DIR}/platform/host/entry.cpp)
 add_library(qb_host STATIC ${QB_WEB_HOST_SOURCES})
 target_include_directories(qb_host PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(qb_host PUBLIC qb_freetype)
@@ -65,75 +64,13 @@ add_custom_command(OUTPUT ${QB_RESOURCE_FILE}
   VERBATIM)
 qb_embed_resources(${QB_RESOURCE_FILE})
 
-# The page: its own files, the font files of the face table, the demo show, and the two players.
-set(QB_PAGE_DIR ${CMAKE_BINARY_DIR}/page)
-set(QB_WEB_DEMO_SHOW ${CMAKE_SOURCE_DIR}/build/host/demo-show.scr
-    CACHE FILEPATH "The show the page's demo button plays (made by the host build's demo-windows target)")
-
-file(GLOB _page_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
-set(_page_files)
-foreach(source ${_page_sources})
-  get_filename_component(name ${source} NAME)
-  add_custom_command(OUTPUT ${QB_PAGE_DIR}/${name}
-    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${QB_PAGE_DIR}/${name}
-    DEPENDS ${source} VERBATIM)
-  list(APPEND _page_files ${QB_PAGE_DIR}/${name})
-endforeach()
-
-# The font files are those the face table's stand-ins name (platform/host/font_files.cpp).
-file(STRINGS ${CMAKE_SOURCE_DIR}/platform/host/font_files.cpp _font_lines REGEX "\"[a-z]+/[^\"]+\\.(ttf|otf)\"")
-set(QB_FONT_ROOT /usr/share/fonts CACHE PATH "Where Debian's font packages install their files")
-foreach(line ${_font_lines})
-  string(REGEX MATCH "\"([a-z]+/[^\"]+\\.(ttf|otf))\"" _ ${line})
-  get_filename_component(name ${CMAKE_MATCH_1} NAME)
-  add_custom_command(OUTPUT ${QB_PAGE_DIR}/fonts/${name}
-    COMMAND ${CMAKE_COMMAND} -E copy ${QB_FONT_ROOT}/${CMAKE_MATCH_1} ${QB_PAGE_DIR}/fonts/${name}
-    DEPENDS ${QB_FONT_ROOT}/${CMAKE_MATCH_1} VERBATIM)
-  list(APPEND _page_files ${QB_PAGE_DIR}/fonts/${name})
-endforeach()
-
-# The fonts' copyright files, from the packages that install them, and FreeType's licence.
-foreach(package fonts-liberation2 fonts-liberation fonts-comic-neue)
-  add_custom_command(OUTPUT ${QB_PAGE_DIR}/fonts/${package}.copyright
-    COMMAND ${CMAKE_COMMAND} -E copy /usr/share/doc/${package}/copyright ${QB_PAGE_DIR}/fonts/${package}.copyright
-    DEPENDS /usr/share/doc/${package}/copyright VERBATIM)
-  list(APPEND _page_files ${QB_PAGE_DIR}/fonts/${package}.copyright)
-endforeach()
-add_custom_command(OUTPUT ${QB_PAGE_DIR}/freetype-licence.txt
-  COMMAND ${CMAKE_COMMAND} -E cat ${_freetype}/source/LICENSE.TXT ${_freetype}/source/docs/FTL.TXT
-          > ${QB_PAGE_DIR}/freetype-licence.txt
-  DEPENDS freetype_web)
-list(APPEND _page_files ${QB_PAGE_DIR}/freetype-licence.txt)
-
-add_custom_target(page ALL DEPENDS ${_page_files}
-  COMMAND ${CMAKE_COMMAND} -DINPUT=${QB_WEB_DEMO_SHOW} -DOUTPUT=${QB_PAGE_DIR}/demo-show.scr
-          -P ${CMAKE_SOURCE_DIR}/cmake/copy_if_present.cmake
-  VERBATIM)
-
-# The players. Asyncify lets the system's blocking loop give the browser its turn where the platform
-# would wait (the flip, the message wait, a font's download); each show runs in a fresh instance, as
-# each run of a player is a process of its own.
+# The system once per show-file layout: the Windows player's block at 0xD000, the Linux player's at its
+# own offset.
 qb_add_system(qb_system_windows ${_data_file} ${QB_WINDOWS_BLOCK_OFFSET})
 qb_add_system(qb_system_linux ${_data_file} ${QB_HOST_BLOCK_OFFSET})
-set(QB_WEB_LINK_OPTIONS -O2 -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE
-  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432 -sINVOKE_RUN=0
-  -sFORCE_FILESYSTEM -sEXPORTED_FUNCTIONS=_main,_qb_web_make_show
-  -sEXPORTED_RUNTIME_METHODS=FS,ENV,callMain,ccall
-  --js-library ${CMAKE_SOURCE_DIR}/platform/host/screen_web.js)
-# The page makes a show of a plain GIF with the show writer's block.
-add_library(qb_showwriter_web STATIC ${CMAKE_SOURCE_DIR}/tools/show_writer.cpp)
-target_include_directories(qb_showwriter_web PUBLIC ${CMAKE_SOURCE_DIR})
-target_compile_definitions(qb_showwriter_web PRIVATE QB_SHOW_BLOCK_OFFSET=${QB_HOST_BLOCK_OFFSET}u
-                           PUBLIC QB_WINDOWS_SHOW_BLOCK_OFFSET=${QB_WINDOWS_BLOCK_OFFSET}u)
-foreach(layout Windows Linux)
-  string(TOLOWER ${layout} lower)
-  set(exe player-${lower})
-  add_executable(${exe} ${CMAKE_SOURCE_DIR}/platform/host/entry_web.cpp)
-  target_link_libraries(${exe} PRIVATE qb_system_${lower} qb_showwriter_web)
-  target_link_options(${exe} PRIVATE ${QB_WEB_LINK_OPTIONS} -sEXPORT_NAME=Quillbrook${layout}Player)
-  set_target_properties(${exe} PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${QB_PAGE_DIR}
-    LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/host/screen_web.js)
-endforeach()
+
+# The page and its players, a front end of its own beside the players' entry and the show tool.
+add_subdirectory(web)
 
 # The frame benchmark in the browser (bench/show_frames.cpp, run by bench/web_frames.mjs), with and without
 # Asyncify, for what Asyncify costs in speed; it needs no waits, so both run.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs from Debian 12's archive what the builds and the tests need, skipping apt-get when all is
 # there. "scripts/setup.sh play" installs only what the Linux player, the show tool and the demo need;
-# everything else also gets a source entry for the web build's FreeType and the browser tests' npm
-# packages.
+# everything else also gets a source entry for the web build's FreeType and libimagequant and the
+# browser tests' npm packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,8 +39,8 @@ missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then missing+=("$p"); fi
 done
-# The web build compiles FreeType from Debian's source package: a deb-src entry for each archive the
-# binary packages come from (deb822 or one-line form, whichever the machine uses).
+# The web build compiles FreeType and libimagequant from Debian's source packages: a deb-src entry for
+# each archive the binary packages come from (deb822 or one-line form, whichever the machine uses).
 sources=""
 if [ "${1:-all}" = all ] && ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
   if [ -f /etc/apt/sources.list.d/debian.sources ]; then
@@ -62,7 +62,7 @@ if [ ${#missing[@]} -gt 0 ] || [ -n "$sources" ]; then
     if ! command -v sudo >/dev/null 2>&1; then
       {
         echo "setup: these Debian packages are missing: ${missing[*]}"
-        [ -z "$sources" ] || echo "setup: and apt has no deb-src entry, which the web build's FreeType needs"
+        [ -z "$sources" ] || echo "setup: and apt has no deb-src entry, which the web build's FreeType and libimagequant need"
         echo "setup: installing them needs root, and sudo is not installed. As root, run:"
         [ -z "$i386" ] || echo "  dpkg --add-architecture i386"
         [ -z "$sources" ] || echo "  $0    # this script, which also writes the deb-src entry"

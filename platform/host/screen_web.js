@@ -1,9 +1,11 @@
 // Host screen backend on a web page, its JavaScript half: frames into the page's canvas, boxes in a canvas
 // of their own above it, the page's input as the backend's events, and the waits that give the browser
 // its turn. The C++ half is screen_web.cpp; the page hands over its canvas as Module.canvas and hears of
-// the player through Module.qbPage (all optional): onWindow(open), onMode(width, height),
-// onFrame(count), onBox(caption, text) when a box opens and onBox(null) when it closes, onEnd(exitCode)
-// when the program has ended.
+// the player through Module.qbPage (all optional): pointer() (where the page last saw the pointer, as an
+// event's clientX and clientY, or null), onWindow(open), onMode(width, height), onRate(hz) (the display's
+// refresh as measured), onFrame(count), onBox(caption, text) when a box opens and onBox(null) when it
+// closes, onEnd(exitCode) when the program has ended; input: false keeps the page's input from the player
+// (a preview). Module.qbEnd() ends the program as closing its window does.
 
 mergeInto(LibraryManager.library, {
   $QB: {
@@ -53,8 +55,43 @@ mergeInto(LibraryManager.library, {
       if (!moves.length) moves = [e];
       for (var i = 0; i < moves.length; i++) {
         var at = QB.place(QB.target(), moves[i]);
+        if (QB.enteredAt && !QB.box) QB.enter(at);
         QB.push({kind: QB.kMotion, x: at[0], y: at[1]});
       }
+    },
+    // The window's first move, at the pointer's place when the window appears, as the platform sends it:
+    // the reference the movement rule compares the next move with.
+    appear: function () {
+      var seen = QB.page().pointer ? QB.page().pointer() : null;
+      if (seen) {
+        var at = QB.place(Module['canvas'], seen);
+        QB.push({kind: QB.kMotion, x: at[0], y: at[1]});
+        QB.enteredAt = null;
+      } else {
+        // The page has not seen the pointer: it comes in from outside the page, from no place the
+        // window knows. The window has had no move yet, so its reference is still the origin.
+        QB.enteredAt = [0, 0];
+      }
+    },
+    // The first move of a pointer the page had not seen, taken as the window's first move: reached from
+    // the window's reference in steps the movement rule takes as one smooth movement, since where the
+    // pointer came from is unknown and no jump of it can be told.
+    enter: function (at) {
+      var from = QB.enteredAt;
+      QB.enteredAt = null;
+      var steps = Math.ceil(Math.max(Math.abs(at[0] - from[0]), Math.abs(at[1] - from[1])) / 10);
+      for (var k = 1; k < steps; k++) {
+        QB.push({kind: QB.kMotion, x: Math.round(from[0] + (at[0] - from[0]) * k / steps),
+                 y: Math.round(from[1] + (at[1] - from[1]) * k / steps)});
+      }
+    },
+    // Before every run and every box on its own: the screen holds nothing of the show before.
+    clear: function () {
+      var canvas = Module['canvas'];
+      if (!canvas) return;
+      var context = canvas.getContext('2d');
+      context.fillStyle = '#000';
+      context.fillRect(0, 0, canvas.width, canvas.height);
     },
     button: function (down, e) {
       if (!QB.windowOpen && !QB.box) return;
@@ -64,8 +101,14 @@ mergeInto(LibraryManager.library, {
       // The browser numbers them left 0, middle 1, right 2.
       QB.push({kind: down ? QB.kButtonDown : QB.kButtonUp, button: e.button + 1, x: at[0], y: at[1]});
     },
+    // Ends the program as closing its window would, also when asked before the window is open.
+    end: function () {
+      QB.ending = true;
+      QB.push({kind: QB.kCloseRequest});
+    },
     listen: function () {
-      if (QB.listening) return;
+      // A preview takes no input: the page's own fields have it.
+      if (QB.listening || QB.page().input === false) return;
       QB.listening = true;
       QB.handlers = {
         keydown: function (e) { QB.key(true, e); },
@@ -104,7 +147,10 @@ mergeInto(LibraryManager.library, {
     animationRate: function () {
       return new Promise(function (resolve) {
         var times = [];
-        var timer = setTimeout(function () { resolve(0); }, 500);
+        var timer = setTimeout(function () {
+          QB.tell('onRate', 0);
+          resolve(0);
+        }, 500);
         var step = function (now) {
           times.push(now);
           if (times.length < 6) return requestAnimationFrame(step);
@@ -113,7 +159,9 @@ mergeInto(LibraryManager.library, {
           for (var i = 1; i < times.length; i++) gaps.push(times[i] - times[i - 1]);
           gaps.sort(function (a, b) { return a - b; });
           var gap = gaps[gaps.length >> 1];
-          resolve(gap > 0 ? Math.round(1000 / gap) : 0);
+          var rate = gap > 0 ? Math.round(1000 / gap) : 0;
+          QB.tell('onRate', rate);
+          resolve(rate);
         };
         requestAnimationFrame(step);
       });
@@ -141,12 +189,15 @@ mergeInto(LibraryManager.library, {
     },
   },
 
+  $QB__postset: "Module['qbEnd'] = function () { QB.end(); };",
   qb_web_open_window__deps: ['$QB'],
   qb_web_open_window: function () {
     QB.windowOpen = true;
     QB.events.length = 0;
     QB.listen();
     QB.tell('onWindow', true);
+    QB.appear();
+    if (QB.ending) QB.push({kind: QB.kCloseRequest});
   },
   qb_web_close_window__deps: ['$QB'],
   qb_web_close_window: function () {
@@ -189,6 +240,8 @@ mergeInto(LibraryManager.library, {
   qb_web_open_box__deps: ['$QB'],
   qb_web_open_box: function (caption, text, width, height, centred) {
     var screen = Module['canvas'];
+    // A box with no show under it stands on an empty screen.
+    if (!QB.windowOpen) QB.clear();
     var box = document.createElement('canvas');
     box.width = width;
     box.height = height;

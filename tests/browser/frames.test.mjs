@@ -1,6 +1,6 @@
 // The page's frames against the Linux player's: one system code, so frame N of a show with the same seed
-// is the same picture, pixel for pixel, banner included; a .scr show, a Linux show and a plain GIF of the
-// same block and picture play the same frames.
+// is the same picture, pixel for pixel, banner included; a .scr show and a Linux show of the same block
+// and picture play the same frames.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
@@ -14,20 +14,13 @@ const demoLinux = path.join(env.binary, 'demo-show');
 const demoWindows = path.join(env.binary, 'demo-show.scr');
 const picture = path.join(env.binary, 'demo-picture.gif');
 let session;
-let gifShow;  // the demo picture packed onto the Linux player with the delivered block's settings
 const routes = {
   '/test/demo-show': readFileSync(demoLinux),
   '/test/demo-show.scr': readFileSync(demoWindows),
-  '/test/picture.gif': readFileSync(picture),
 };
 
 before(async () => {
   session = await startSession(routes);
-  gifShow = path.join(session.folder, 'picture-show');
-  execFileSync(env.showTool, ['pack', '--template', path.join(env.binary, 'QuillbrookAnimator'), '--image', picture,
-    '--sprites', '4', '--collisions', 'on', '--speed', '2', '--face', 'Arial', '--height', '50', '--place', 'bottom',
-    '--background', '0', '--text-colour', '250', '--transparent', '250', '--message', 'QuillbrookAnimator',
-    '-o', gifShow], { stdio: 'pipe' });
 });
 after(() => session?.close());
 
@@ -48,7 +41,6 @@ async function pageFrame(address, n) {
 const cases = [
   { name: 'a Linux show', address: 'test/demo-show', reference: () => demoLinux },
   { name: 'a .scr show of the same block', address: 'test/demo-show.scr', reference: () => demoLinux },
-  { name: 'a plain GIF, with the delivered settings', address: 'test/picture.gif', reference: () => gifShow },
 ];
 for (const c of cases) {
   for (const n of [40, 150]) {

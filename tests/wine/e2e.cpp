@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "tests/support/x_input.h"
 #include "tests/wine/session.h"
 #include "tests/wine/traces.h"
+#include "tools/show_maker.h"
 #include "tools/show_writer.h"
 
 namespace {
@@ -584,6 +586,72 @@ TEST_F(WinePlayerTest, WidestPictureIsDrawnWholeOnTheScreen) {
   ASSERT_FALSE(sprites.empty()) << "the 619 x 479 picture is not whole on the screen" << Where(program);
   EXPECT_LE(sprites[0].x + 619, 640) << Where(program);
   EXPECT_GT(shot.Share(show.background()), 0.0) << "the background does not show beside it" << Where(program);
+  ASSERT_TRUE(program.WaitForFocus(0, 10)) << Where(program);
+  ASSERT_TRUE(Xdotool(Screen(), {"key", "a"}));
+  ExpectEndsWithZero(program, 5, "a key press");
+}
+
+// A photo made into a show by the show tool's maker, which the page's maker is compiled from (the
+// browser tests hold the page's downloads to pack's bytes): the picture, scaled and reduced to 256 colours
+// with a see-through hole, moves on the Wine screen over the chosen background.
+TEST_F(WinePlayerTest, ShowMadeOfAPhotoByTheMakerPlays) {
+  showtool::MakerPicture photo;
+  photo.kind = "PNG";
+  photo.name = "photo.png";
+  showtool::RgbaPicture& p = photo.picture;
+  p.width = p.sourceWidth = 600;
+  p.height = p.sourceHeight = 800;
+  p.hasAlpha = true;
+  p.rgba.resize((size_t)p.width * p.height * 4);
+  for (int y = 0; y < p.height; y++) {
+    for (int x = 0; x < p.width; x++) {
+      uint8_t* at = &p.rgba[((size_t)y * p.width + x) * 4];
+      const bool red = x >= p.width - 80 && y < 80;
+      const double d = std::hypot(x - 250.0, y - 500.0);
+      at[0] = red ? 230 : 20;
+      at[1] = red ? 20 : (uint8_t)(150 + x % 80);
+      at[2] = red ? 30 : (uint8_t)(40 + y % 150);
+      at[3] = d < 100 ? 0 : d < 130 ? (uint8_t)((d - 100) * 8.5) : 255;
+    }
+  }
+  showtool::PackOptions options;
+  options.message = "Made of a photo";
+  options.sprites = "2";
+  options.background = "#000040";
+  showtool::MadeShow made;
+  std::string error;
+  ASSERT_TRUE(showtool::MakeShow(options, std::move(photo), kPlayerSize, made, error)) << error;
+  showwriter::Bytes file;
+  ASSERT_TRUE(showwriter::ReadFile(PlayerPath(), file));
+  ASSERT_EQ((long)file.size(), kPlayerSize);
+  file.insert(file.end(), made.block.begin(), made.block.end());
+  const std::string path = scratch_ + "/photo.scr";
+  ASSERT_TRUE(showwriter::WriteFileAtomically(path, file, 0755));
+  showwriter::WriteFileAtomically(Session::Get().artifacts() + "/photo.scr", file, 0755);
+
+  // The red corner as the palette holds it: the entry nearest to it.
+  int nearest = 0, best = 1 << 30;
+  for (int i = 0; i < 256; i++) {
+    const int dr = made.palette[i * 3] - 230, dg = made.palette[i * 3 + 1] - 20, db = made.palette[i * 3 + 2] - 30;
+    if (dr * dr + dg * dg + db * db < best) best = dr * dr + dg * dg + db * db, nearest = i;
+  }
+  const auto entry = [&](int i) {
+    return (uint32_t)made.palette[i * 3] << 16 | (uint32_t)made.palette[i * 3 + 1] << 8 | made.palette[i * 3 + 2];
+  };
+  const uint32_t red = entry(nearest), background = entry(made.settings.backgroundIndex);
+  ASSERT_EQ(background, 0x000040u);
+
+  WineProgram program("photo show", path, {"/s"});
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(WaitForWindow(Screen(), kSaverTitle, 15)) << "no saver window appeared" << Where(program);
+  // Each copy is about 180 x 240, its red corner about 24 x 24: most of two corners' pixels are red.
+  Screenshot shot;
+  double reds = 0;
+  bool shown = WaitForShot("photo", 10, shot, [&](const Screenshot& s) {
+    reds = s.Share(red) * s.width * s.height;
+    return s.Share(background) > 0.3 && reds > 600;
+  });
+  EXPECT_TRUE(shown) << "background " << shot.Share(background) << ", " << reds << " red pixels" << Where(program);
   ASSERT_TRUE(program.WaitForFocus(0, 10)) << Where(program);
   ASSERT_TRUE(Xdotool(Screen(), {"key", "a"}));
   ExpectEndsWithZero(program, 5, "a key press");

@@ -1,7 +1,9 @@
 // Times RenderFrame on a real show, the same program natively and in the browser (the web build's
 // bench-frames module): the show's scene set up as the run mode sets it up, on the headless screen, then
-// N frames timed with the monotonic clock (performance.now in the browser) around runs of 25 calls, as
-// the browser's clock counts only tenths of a millisecond. qb_show_frames SHOW [N]: prints one line
+// N frames timed with the monotonic clock (performance.now in the browser) around runs of 100 calls, as
+// the browser's clock counts only tenths of a millisecond (a run of 25 frames came out in steps of 4 µs,
+// as coarse as the difference measured). qb_show_frames SHOW [N [W]]: W frames first untimed (none unless
+// given; the browser's optimised code replaces its first quick code meanwhile), then prints one line
 // "frames N median_us M p10_us A p90_us B" of the runs' time per frame. QB_HOST_CLOCK fixes the sprites'
 // start, so both builds draw the same frames.
 #include <algorithm>
@@ -21,11 +23,12 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    fprintf(stderr, "usage: qb_show_frames SHOW [FRAMES]\n");
+    fprintf(stderr, "usage: qb_show_frames SHOW [FRAMES [WARM-UP]]\n");
     return 2;
   }
   int frames = argc > 2 ? atoi(argv[2]) : 2000;
   if (frames < 1) frames = 1;
+  int warmUp = argc > 3 ? atoi(argv[3]) : 0;
   host::testing::UseHeadlessScreen();
   std::string line = "\"" + host::WindowsPath(argv[1]) + "\" /s";
   host::testing::SetCommandLine(line.c_str());
@@ -40,7 +43,8 @@ int main(int argc, char** argv) {
   FillSurface(lpDDSPrimary, g_backgroundIndex);
   if (!SetupScene()) return 1;
 
-  const int kRun = 25;
+  for (int i = 0; i < warmUp; i++) RenderFrame();
+  const int kRun = 100;
   int runs = (frames + kRun - 1) / kRun;
   std::vector<double> us((size_t)runs);
   for (int r = 0; r < runs; r++) {

@@ -4,7 +4,10 @@
 // it); the time from the page's load to its first frame. Needs the host build (qb_show_frames, the demo
 // shows) and the web build with its bench-frames target:
 //   cmake --build build/host --target qb_show_frames && scripts/web.sh && \
-//   cmake --build build/web --target bench-frames && node bench/web_frames.mjs [FRAMES] [ROUNDS]
+//   cmake --build build/web --target bench-frames && node bench/web_frames.mjs [FRAMES] [ROUNDS] [WARM-UP]
+// Each run first draws WARM-UP frames untimed (10000 unless given; 0 times from the first frame): the
+// browser runs a module's first frames in its quick baseline code and swaps in optimised code as they
+// prove hot, which a show that plays for minutes sees only in its first second.
 import { execFileSync } from 'node:child_process';
 import { readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
@@ -15,8 +18,9 @@ import { env, startSession, waitForEnd } from '../tests/browser/harness.mjs';
 
 const source = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const web = process.env.QB_WEB_BUILD || path.join(source, 'build', 'web');
-const frames = Number(process.argv[2] || 2000);
+const frames = Number(process.argv[2] || 5000);
 const rounds = Number(process.argv[3] || 5);
+const warmUp = Number(process.argv[4] ?? 10000);
 const seed = '1234';
 const demoLinux = path.join(env.binary, 'demo-show');
 process.env.QB_BROWSER_SCRATCH ||= path.join(web, 'bench-scratch');
@@ -26,13 +30,13 @@ const parse = (line) => Object.fromEntries(line.trim().split(/\s+/).reduce((pair
   (i % 2 ? pairs : [...pairs, [word, Number(all[i + 1])]]), []));
 
 function native() {
-  const out = execFileSync(path.join(env.binary, 'bench', 'qb_show_frames'), [demoLinux, String(frames)],
+  const out = execFileSync(path.join(env.binary, 'bench', 'qb_show_frames'), [demoLinux, String(frames), String(warmUp)],
                            { env: { ...process.env, QB_HOST_CLOCK: seed } }).toString();
   return parse(out);
 }
 
 async function inBrowser(session, module) {
-  const page = await session.open(`bench/frames.html?module=${module}&show=/test/demo-show&frames=${frames}` +
+  const page = await session.open(`bench/frames.html?module=${module}&show=/test/demo-show&frames=${frames}&warmup=${warmUp}` +
                                   `&seed=${seed}&fonts=LiberationSans-Regular.ttf,LiberationSans-Bold.ttf`);
   try {
     await page.waitForFunction(() => window.result !== null, { timeout: 120000, polling: 50 });
@@ -73,7 +77,7 @@ try {
   const loads = [];
   for (let r = 0; r < rounds; r++) loads.push(await pageLoad(session));
 
-  console.log(`RenderFrame on the demo show, ${frames} frames, median of ${rounds} rounds (µs per frame):`);
+  console.log(`RenderFrame on the demo show, ${frames} frames after ${warmUp} untimed, median of ${rounds} rounds (µs per frame):`);
   const n = median(results.native);
   for (const [name, label] of [['native', 'native Linux (g++ -O3)'], ['async', 'browser, with Asyncify'],
                                ['plain', 'browser, without Asyncify']]) {

@@ -209,24 +209,28 @@ TEST_F(HostDirectDrawTest, KeyedBltFastWithinOneSurfaceGoesAPixelAtATime) {
   s->Release();
 }
 
-// A colour fill covers its rectangle and nothing else of the picture, whether it is the whole surface or part.
+// A colour fill covers its rectangle and nothing else of the picture, whether it is the whole surface or
+// part, at every width a row's fill takes its own way for (short rows are stored a vector at a time).
 TEST_F(HostDirectDrawTest, ColourFillCoversItsRectangle) {
-  LPDIRECTDRAWSURFACE s = Offscreen(17, 6);
-  DDBLTFX fx = {};
-  fx.dwSize = sizeof fx;
-  fx.dwFillColor = 5;
-  ASSERT_EQ(s->Blt(NULL, NULL, NULL, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
-  RECT part = {3, 2, 9, 4};
-  fx.dwFillColor = 7;
-  ASSERT_EQ(s->Blt(&part, NULL, NULL, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
-  DDSURFACEDESC desc = Locked(s);
-  for (int y = 0; y < 6; y++)
-    for (int x = 0; x < 17; x++) {
-      bool inside = x >= 3 && x < 9 && y >= 2 && y < 4;
-      EXPECT_EQ(((BYTE*)desc.lpSurface)[y * desc.lPitch + x], inside ? 7 : 5) << x << "," << y;
-    }
-  s->Unlock(NULL);
-  s->Release();
+  for (LONG width : {6, 1, 15, 16, 17, 31, 32, 33, 48, 63, 64, 65, 100, 127, 128, 129, 200}) {
+    SCOPED_TRACE(std::to_string(width) + " wide");
+    LPDIRECTDRAWSURFACE s = Offscreen(240, 6);
+    DDBLTFX fx = {};
+    fx.dwSize = sizeof fx;
+    fx.dwFillColor = 5;
+    ASSERT_EQ(s->Blt(NULL, NULL, NULL, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+    RECT part = {3, 2, 3 + width, 4};
+    fx.dwFillColor = 7;
+    ASSERT_EQ(s->Blt(&part, NULL, NULL, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+    DDSURFACEDESC desc = Locked(s);
+    for (int y = 0; y < 6; y++)
+      for (int x = 0; x < 240; x++) {
+        bool inside = x >= 3 && x < 3 + width && y >= 2 && y < 4;
+        ASSERT_EQ(((BYTE*)desc.lpSurface)[y * desc.lPitch + x], inside ? 7 : 5) << x << "," << y;
+      }
+    s->Unlock(NULL);
+    s->Release();
+  }
 }
 
 // A whole fill leaves only its index whatever was drawn since the last one, on the surface drawn on

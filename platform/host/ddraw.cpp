@@ -234,6 +234,33 @@ template <int N>
   }
 }
 
+// A short row's fill as a few overlapping vector stores, no loop (which the compiler would turn back
+// into a call of memset): for the rows of a sprite the call costs more than the stores, most of all in
+// WebAssembly, where each memset of unknown length leaves the module for the browser's own.
+const size_t kShortRow = 128;
+
+inline void FillRow(BYTE* row, BYTE index, size_t n) {
+  if (n < 16 || n > kShortRow) {
+    memset(row, index, n);
+    return;
+  }
+  PixelsOf<16> v;
+  memset(&v, index, sizeof v);
+  BYTE* last = row + n - 16;
+  if (n > 64) {
+    memcpy(row + 32, &v, 16);
+    memcpy(row + 48, &v, 16);
+    memcpy(last - 48, &v, 16);
+    memcpy(last - 32, &v, 16);
+  }
+  if (n > 32) {
+    memcpy(row + 16, &v, 16);
+    memcpy(last - 16, &v, 16);
+  }
+  memcpy(row, &v, 16);
+  memcpy(last, &v, 16);
+}
+
 // The keyed copy's vector loops, made for the processor found at load time where the platform picks
 // among versions of a function (x86-64 Linux); elsewhere the sixteen-pixel one alone.
 #if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__)
@@ -406,8 +433,7 @@ HRESULT Surface::BltPixels(LPRECT destRect, Surface* src, LPRECT srcRect, DWORD 
     } else {
       fill.Note(visible);
       for (LONG y = visible.top; y < visible.bottom; y++)
-        memset(pixels + (size_t)y * pitch + visible.left, (BYTE)fx->dwFillColor,
-               (size_t)(visible.right - visible.left));
+        FillRow(pixels + (size_t)y * pitch + visible.left, (BYTE)fx->dwFillColor, (size_t)(visible.right - visible.left));
     }
     Close();
     return DD_OK;
@@ -471,7 +497,7 @@ void Surface::FillWhole(BYTE index) {
         memset(row, index, (size_t)(r.bottom - r.top) * pitch);  // whole rows: one fill, padding and all
         continue;
       }
-      for (LONG y = r.top; y < r.bottom; y++, row += pitch) memset(row + r.left, index, (size_t)(r.right - r.left));
+      for (LONG y = r.top; y < r.bottom; y++, row += pitch) FillRow(row + r.left, index, (size_t)(r.right - r.left));
     }
   }
   fill.known = true;

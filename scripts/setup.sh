@@ -24,6 +24,7 @@ all=(
   wine wine32:i386
   imagemagick
   emscripten node-acorn dpkg-dev chromium
+  debhelper lintian zip debootstrap
   libxext-dev linux-perf
 )
 # Node.js and npm may come from elsewhere than Debian (a newer Node.js brings its own npm).

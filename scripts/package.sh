@@ -3,9 +3,10 @@
 # copy of them, so that no build tree or stray file goes in), then checks the package with lintian.
 #   build/package/quillbrook_VERSION_ARCH.deb
 #   build/package/QuillbrookAnimator-VERSION-windows.zip
-# Needs the build's packages (scripts/setup.sh) and debhelper, lintian and zip.
+# Installs what it needs first (scripts/setup.sh package: the build's packages, debhelper, lintian, zip).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/setup.sh package
 version=$(sed -n 's/^project(QuillbrookAnimator VERSION \([0-9][0-9.]*\) .*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "package: no version in CMakeLists.txt's project()" >&2; exit 1; }
 out=build/package

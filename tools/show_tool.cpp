@@ -44,7 +44,7 @@ const char kGeneralHelp[] =
     "  quillbrook-show info SHOW [--palette]\n"
     "  quillbrook-show import OLD-SHOW -o SHOW [--template PLAYER]\n"
     "  quillbrook-show preview SHOW -o PREVIEW.gif [--seconds S]\n"
-    "  quillbrook-show install SHOW [--name NAME] [--description TEXT]   the screen saver (XScreenSaver)\n"
+    "  quillbrook-show install SHOW [--name NAME]   the screen saver (see install --help)\n"
     "  quillbrook-show uninstall SHOW\n"
     "  quillbrook-show COMMAND --help      more about one command\n"
     "  quillbrook-show --version\n";

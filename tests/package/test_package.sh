@@ -140,6 +140,7 @@ as_tester xscreensaver-command -activate >/dev/null
 poll 30 pgrep -u tester -x quillbrook >/dev/null || fail "XScreenSaver did not start the mode"
 poll 30 screen_shows "$demo" || fail "the demo is not on the screen: $(last_screen)"
 echo "XScreenSaver shows the demo: $(last_screen)"
+xwd -root -silent -display $display >/tmp/screen-xscreensaver-demo.xwd
 
 # The user's choice: the mode plays it from the next activation on.
 as_tester quillbrook-show install /home/tester/my-show
@@ -148,6 +149,7 @@ poll 30 bash -c '! pgrep -x quillbrook >/dev/null' || fail "the mode outlived th
 as_tester xscreensaver-command -activate >/dev/null
 poll 30 screen_shows "$mine" || fail "my show is not on the screen: $(last_screen)"
 echo "XScreenSaver shows my show: $(last_screen)"
+xwd -root -silent -display $display >/tmp/screen-xscreensaver-my-show.xwd
 as_tester xscreensaver-command -exit >/dev/null
 poll 30 bash -c '! pgrep -x xscreensaver >/dev/null' || fail "XScreenSaver did not end"
 poll 30 bash -c '! pgrep -x quillbrook >/dev/null' || fail "the mode outlived XScreenSaver"
@@ -167,6 +169,7 @@ as_tester dbus-run-session -- bash -c '
   poll 60 screen_shows "$mine" || { echo "FAILED: mate-screensaver does not show my show: $(last_screen)"; cat /tmp/mate.log; exit 1; }
   pgrep -u tester -x quillbrook >/dev/null || { echo "FAILED: the display mode does not run"; exit 1; }
   echo "mate-screensaver shows my show: $(last_screen)"
+  xwd -root -silent -display $display >/tmp/screen-mate-my-show.xwd
   mate-screensaver-command --exit || true
 ' || fail "mate-screensaver"
 
@@ -181,5 +184,9 @@ echo "apt remove left my-show, ~/.xscreensaver and the choice"
 EOF
 chmod +x "$root/tmp/as-user.sh"
 in_root offline "/tmp/as-user.sh $display" || fail "the user's steps"
+# The screens as the user saw them, for a person to look at.
+for shot in "$root"/tmp/screen-*.xwd; do
+  convert "xwd:$shot" "$work/$(basename "$shot" .xwd).png"
+done
 rm -rf --one-file-system "$root"
 step "passed"

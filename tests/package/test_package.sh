@@ -5,7 +5,7 @@
 # with the demo show and then with the show the user chose, mate-screensaver runs it too, and apt remove
 # leaves the user's files. The root comes from debootstrap once per build tree (BUILD/package-test/base)
 # and is copied afresh for every run. Needs root and the network to deb.debian.org; exit code 77 (skipped)
-# without them.
+# without them. QB_DEBIAN_MIRROR names another Debian mirror for the root.
 #   tests/package/test_package.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

@@ -32,9 +32,10 @@ const char kUsage[] =
     "       quillbrook-show uninstall SHOW [--settings-dir DIR]\n"
     "Makes a Linux show (a player with a show packed on) the screen saver: it joins the programs list\n"
     "of ~/.xscreensaver as the one display mode, gets XScreenSaver's settings description (in DIR,\n"
-    "/usr/share/xscreensaver/config by default; when it is not yours, the sudo line that puts it there)\n"
-    "and the .desktop entry that mate-screensaver and xfce4-screensaver read. Every check comes before the\n"
-    "first change, and the file as it was is kept first. uninstall takes it all out again.\n";
+    "/usr/share/xscreensaver/config by default; when it is not yours, the sudo line that puts it there).\n"
+    "Every check comes before the first change, and the file as it was is kept first. uninstall takes it\n"
+    "all out again. mate-screensaver and xfce4-screensaver run only programs in their own folders: for\n"
+    "them, install the package, whose display mode plays the show.\n";
 
 const char kDefaultSettingsDir[] = "/usr/share/xscreensaver/config";
 const char kWrittenBy[] = "<!-- Written by quillbrook-show install; uninstall removes it. -->";
@@ -332,13 +333,6 @@ std::string XmlEscaped(const std::string& text) {
     else
       out += c;
   }
-  return out;
-}
-
-// A .desktop string value: its escapes for backslash and the white-space characters (there are none left).
-std::string DesktopEscaped(const std::string& text) {
-  std::string out;
-  for (char c : text) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
   return out;
 }
 
@@ -853,12 +847,6 @@ std::string SettingsXml(const Paths& p, const std::string& name, const std::stri
          "\n  </_description>\n</screensaver>\n";
 }
 
-std::string DesktopEntry(const Paths& p, const std::string& name, const std::string& description) {
-  // The savers start it with the window in $XSCREENSAVER_WINDOW, as XScreenSaver does.
-  return "[Desktop Entry]\nType=Application\nName=" + DesktopEscaped(name) +
-         "\nComment=" + DesktopEscaped(description) + "\nExec=" + p.show + "\nTryExec=" + p.show +
-         "\nStartupNotify=false\nTerminal=false\nCategories=Screensaver;" + kDesktopWrittenBy;
-}
 
 struct Arguments {
   std::string show, name, description, settingsDir = kDefaultSettingsDir;
@@ -997,11 +985,11 @@ void Install(const Arguments& a, const Paths& p, std::ostream& out) {
   Plan plan;
   PlanModeIn(plan, {p.config, p.before, p.record}, name, p.show);
 
-  if (Exists(p.desktop) && ReadText(p.desktop).find(kDesktopWrittenBy) == std::string::npos) {
-    plan.said.push_back("left " + p.desktop + " alone: it is not one that install wrote");
-  } else {
-    PlanWrite(plan, p.desktop, DesktopEntry(p, name, description), 0644);
-    plan.said.push_back("wrote " + p.desktop + " (for mate-screensaver and xfce4-screensaver)");
+  // mate-screensaver and xfce4-screensaver list an entry in the user's folder but run only programs in
+  // their own folders: a show there never plays. An entry that an older install wrote goes.
+  if (Exists(p.desktop) && ReadText(p.desktop).find(kDesktopWrittenBy) != std::string::npos) {
+    PlanRemove(plan, p.desktop);
+    plan.said.push_back("removed " + p.desktop + ", which mate-screensaver listed but could not run");
   }
 
   std::string xml = SettingsXml(p, name, description);

@@ -120,6 +120,10 @@ as_tester quillbrook-show --version
 as_tester quillbrook-show pack --image /home/tester/photo.jpg --message "My own show" --background '#802020' \
   -o /home/tester/my-show >/tmp/pack.log || { cat /tmp/pack.log; fail "pack"; }
 as_tester test -x /home/tester/my-show || fail "the show is not a program"
+as_tester quillbrook-show pack --template windows --image /home/tester/photo.jpg -o /home/tester/MyShow.scr \
+  >/tmp/pack-windows.log || { cat /tmp/pack-windows.log; fail "pack --template windows"; }
+as_tester quillbrook-show info /home/tester/MyShow.scr | grep -q "PE executable (Windows player)" ||
+  fail "--template windows made no Windows show"
 mine=$(background_of /home/tester/my-show)
 demo=$(background_of /usr/libexec/xscreensaver/quillbrook)
 [ -n "$mine" ] && [ -n "$demo" ] && [ "$mine" != "$demo" ] || fail "backgrounds: mine '$mine', the demo's '$demo'"

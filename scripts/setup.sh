@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs from Debian 12's archive what the builds and the tests need, skipping apt-get when all is
-# there. "scripts/setup.sh play" installs only what the Linux player, the show tool and the demo need;
-# everything else also gets a source entry for the web build's FreeType and libimagequant and the
-# browser tests' npm packages.
+# there. "scripts/setup.sh play" installs only what the Linux player, the show tool and the demo need,
+# "scripts/setup.sh package" that and what scripts/package.sh needs besides; everything else also gets
+# a source entry for the web build's FreeType and libimagequant and the browser tests' npm packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,17 +13,23 @@ play=(
   libpng-dev libjpeg-dev libwebp-dev libimagequant-dev libstb-dev liblcms2-dev
   fonts-liberation fonts-liberation2 fonts-comic-neue
 )
+# The Debian package and the Windows zip: both players, debhelper, lintian and zip.
+package=(
+  "${play[@]}" git
+  g++-mingw-w64-i686-win32 binutils-mingw-w64-i686
+  debhelper lintian zip
+)
 # With the Windows player, the web page, the tests, the benchmarks and the fuzzer.
 all=(
-  "${play[@]}" git
+  "${package[@]}"
   googletest libgtest-dev libbenchmark-dev valgrind
-  g++-mingw-w64-i686-win32 binutils-mingw-w64-i686
   clang libclang-rt-14-dev
   xvfb xdotool x11-apps x11-utils xfonts-base openbox
   xscreensaver xscreensaver-data
   wine wine32:i386
   imagemagick
   emscripten node-acorn dpkg-dev chromium
+  debootstrap
   libxext-dev linux-perf
 )
 # Node.js and npm may come from elsewhere than Debian (a newer Node.js brings its own npm).
@@ -31,8 +37,9 @@ command -v node >/dev/null || all+=(nodejs)
 command -v npm >/dev/null || all+=(npm)
 case "${1:-all}" in
   play) packages=("${play[@]}") ;;
+  package) packages=("${package[@]}") ;;
   all) packages=("${all[@]}") ;;
-  *) echo "usage: scripts/setup.sh [play|all]" >&2; exit 2 ;;
+  *) echo "usage: scripts/setup.sh [play|package|all]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: set-up, both builds and the web page, the host tests (with the Windows player under
-# Wine and the page in Chromium), the unit and process tests under the sanitizers, and a short fuzzing run.
+# Wine, the page in Chromium and the Debian package in a fresh Debian root), the unit and process tests
+# under the sanitizers, and a short fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -12,12 +13,15 @@ trap 'rm -f "$summary"' EXIT
 
 status=0
 echo "== host tests (including the Windows player under Wine)"
-ctest --preset host -j "$jobs" -LE browser | tee -a "$summary" || status=1
+ctest --preset host -j "$jobs" -LE 'browser|package' | tee -a "$summary" || status=1
 # Apart from the others: three browsers at once would take the time that the pacing tests measure.
 echo "== the web page in Chromium"
 ctest --preset host -j "$jobs" -L browser | tee -a "$summary" || status=1
+# Apart too: it builds the package with its own jobs and installs it into a fresh Debian root.
+echo "== the Debian package, installed into a fresh Debian 12 root"
+ctest --preset host -L package | tee -a "$summary" || status=1
 echo "== unit and process tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-ctest --preset sanitize -j "$jobs" -LE 'wine|browser' | tee -a "$summary" || status=1
+ctest --preset sanitize -j "$jobs" -LE 'wine|browser|package' | tee -a "$summary" || status=1
 echo "== fuzzing the show file reader, decoder and palette loader"
 if scripts/fuzz.sh "${QB_FUZZ_SECONDS:-60}"; then fuzz=passed; else fuzz=failed; status=1; fi
 

@@ -1,6 +1,9 @@
 // The host player as a real process: the short modes and the run's refusals, with exit code 0.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -127,6 +130,41 @@ TEST(PlayerProcessTest, FindsItsOwnFileWhenStartedThroughPath) {
     EXPECT_NE(box, "corrupt header");
     EXPECT_NE(box, "error opening file");
   }
+}
+
+// The package's display mode reads the show its user chose through the link in their settings, the demo
+// packed onto it without one; a choice that is no show gets the player's own messages, and nothing of it runs.
+TEST(PlayerProcessTest, DisplayModePlaysTheChoiceOrSaysWhyNot) {
+  const std::string home = testsupport::ScratchDirectory("mode");
+  const std::string link = home + "/.config/quillbrook/show";
+  ASSERT_EQ(testsupport::RunProcess({"/bin/mkdir", "-p", home + "/.config/quillbrook"}).exitCode, 0);
+  const std::string show = MakeShow(home, "my-show", SmallShow());
+  std::ofstream(home + "/notes.txt") << "#!/bin/sh\ntouch " << home << "/ran\n";
+  chmod((home + "/notes.txt").c_str(), 0755);
+  struct Choice {
+    const char* name;
+    std::string target;  // "": no choice
+    std::vector<std::string> boxes;
+  };
+  const Choice choices[] = {
+      {"None", "", {}},
+      {"AShow", show, {}},
+      {"NotAShow", home + "/notes.txt", {"corrupt header"}},
+      {"AFolder", home, {"error opening file", "corrupt header"}},
+      {"Gone", home + "/moved-away", {"error opening file", "corrupt header"}},
+  };
+  for (const Choice& c : choices) {
+    SCOPED_TRACE(c.name);
+    unlink(link.c_str());
+    if (!c.target.empty()) ASSERT_EQ(symlink(c.target.c_str(), link.c_str()), 0);
+    std::vector<std::string> env = kHeadless;
+    env.insert(env.end(), {"HOME=" + home, "XDG_CONFIG_HOME"});
+    auto result = RunProcess({std::string(QB_BINARY_DIR) + "/quillbrook-mode-demo", "/s"}, env, 20);
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(BoxTexts(result.err), c.boxes) << result.err;
+  }
+  EXPECT_NE(access((home + "/ran").c_str(), F_OK), 0) << "the mode ran the chosen file";
 }
 
 TEST(PlayerProcessTest, DevelopmentBuildWithoutDataFile) {

@@ -167,15 +167,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Fixture>& info) { return std::string(info.param.name); });
 
 TEST_F(InstallTest, WithoutAFileMakesOneAndTheUninstallRemovesIt) {
+  // An entry for the desktops' savers that an older install wrote: they listed it but could not run the show.
+  const std::string entries = home + "/.local/share/applications/screensavers";
+  ASSERT_EQ(testsupport::RunProcess({"/bin/mkdir", "-p", entries}).exitCode, 0);
+  Write(entries + "/quillbrook-holiday-show.desktop",
+        "[Desktop Entry]\nName=Holiday Show\nExec=" + show + "\nX-Written-By=quillbrook-show install\n");
   auto installed = Tool({"install", show, "--description", "Back soon."});
   ASSERT_EQ(installed.exitCode, 0) << installed.err;
   EXPECT_EQ(Read(config), "mode:\t\tone\nselected:\t0\nprograms:\t\t\t\t\t\t\t\t      \\\n  \"Holiday Show\"  " + show +
                               " --root\t\t\t\t    \\n\\\n\n");
   EXPECT_NE(Read(settings + "/holiday-show.xml").find("Back soon."), std::string::npos);
-  std::string desktop = Read(home + "/.local/share/applications/screensavers/quillbrook-holiday-show.desktop");
-  EXPECT_NE(desktop.find("\nExec=" + show + "\n"), std::string::npos) << desktop;
-  EXPECT_NE(desktop.find("\nComment=Back soon.\n"), std::string::npos) << desktop;
-  EXPECT_NE(desktop.find("\nCategories=Screensaver;\n"), std::string::npos) << desktop;
+  EXPECT_FALSE(Exists(entries + "/quillbrook-holiday-show.desktop")) << "an entry that never plays the show stayed";
 
   auto removed = Tool({"uninstall", show});
   ASSERT_EQ(removed.exitCode, 0) << removed.err;
@@ -307,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
         Sequence{"CrlfWithoutAList", "timeout: 0:05:00\r\n", "+a +b -b -a", 0644, {}, true}),
     [](const ::testing::TestParamInfo<Sequence>& info) { return std::string(info.param.name); });
 
-// Installed again with a new name and description: every file says the new ones.
+// Installed again with a new name and description: both files say the new ones.
 TEST_F(InstallTest, AgainWithANewNameWritesItEverywhere) {
   const std::string original = "mode: random\nprograms: \\\n  maze --root \\n\\\n\n";
   Write(config, original);
@@ -317,8 +319,6 @@ TEST_F(InstallTest, AgainWithANewNameWritesItEverywhere) {
   std::string text = Read(config);
   EXPECT_NE(text.find("  maze --root \\n\\\n  \"Winter Show\"  " + show + " --root"), std::string::npos) << text;
   EXPECT_EQ(text.find("Holiday"), std::string::npos) << text;
-  std::string desktop = Read(home + "/.local/share/applications/screensavers/quillbrook-holiday-show.desktop");
-  EXPECT_NE(desktop.find("\nName=Winter Show\nComment=Snow again.\n"), std::string::npos) << desktop;
   std::string xml = Read(settings + "/holiday-show.xml");
   EXPECT_NE(xml.find("_label=\"Winter Show\""), std::string::npos) << xml;
   EXPECT_NE(xml.find("\nSnow again.\n"), std::string::npos) << xml;
@@ -352,8 +352,6 @@ TEST_F(InstallTest, AnUntrustedNameStaysInsideItsField) {
   std::string xml = Read(settings + "/holiday-show.xml");
   EXPECT_NE(xml.find("_label=\"Evil &apos;x&apos; /n/ $(touch pwned) &lt;b&gt;&amp;\""), std::string::npos) << xml;
   EXPECT_NE(xml.find("\na b\n"), std::string::npos) << xml;
-  std::string desktop = Read(home + "/.local/share/applications/screensavers/quillbrook-holiday-show.desktop");
-  EXPECT_NE(desktop.find("\nName=Evil 'x' /n/ $(touch pwned) <b>&\n"), std::string::npos) << desktop;
   EXPECT_FALSE(Exists(home + "/pwned"));
 }
 
@@ -408,11 +406,11 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const std::string& home) {
                   ASSERT_EQ(symlink("dotfiles/xscreensaver", (home + "/.xscreensaver").c_str()), 0);
                 }},
-        // Found only once ~/.xscreensaver would have changed: every folder is checked first.
-        Refusal{"ApplicationsIsAFile", nullptr, "mode: random\n", "Not a directory",
+        // The folder of the backup and the record cannot be made: every folder is checked first.
+        Refusal{"DataFolderOnTheWayIsAFile", nullptr, "mode: random\n", "Not a directory",
                 [](const std::string& home) {
-                  ASSERT_EQ(testsupport::RunProcess({"/bin/mkdir", "-p", home + "/.local/share"}).exitCode, 0);
-                  Write(home + "/.local/share/applications", "");
+                  ASSERT_EQ(testsupport::RunProcess({"/bin/mkdir", "-p", home + "/.local"}).exitCode, 0);
+                  Write(home + "/.local/share", "");
                 }}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 

@@ -236,10 +236,11 @@ TEST(ShowToolPack, HelpDescribesEachCommand) {
     std::vector<std::string> args;
     const char* text;
   };
-  const HelpCase cases[] = {{{"--help"}, "quillbrook-show pack --template PLAYER --image PICTURE -o SHOW"},
+  const HelpCase cases[] = {{{"--help"}, "quillbrook-show pack [--template PLAYER] --image PICTURE -o SHOW"},
                             {{"pack", "--help"}, "--transparent T"},
                             {{"info", "--help"}, "Usage: quillbrook-show info SHOW"},
-                            {{"import", "-h"}, "Usage: quillbrook-show import OLD-SHOW -o SHOW --template PLAYER"}};
+                            {{"import", "-h"}, "Usage: quillbrook-show import OLD-SHOW -o SHOW [--template PLAYER]"},
+                            {{"--version"}, "quillbrook-show " QB_TEST_VERSION "\n"}};
   for (const HelpCase& c : cases) {
     testsupport::ProcessResult run = showtest::RunTool(c.args);
     EXPECT_EQ(run.exitCode, 0);

@@ -17,14 +17,25 @@
 namespace showtool {
 namespace {
 
+const char kPackagedUsage[] =
+    "usage: quillbrook-show install [SHOW] [--name NAME]\n"
+    "       quillbrook-show uninstall [SHOW]\n"
+    "Makes the package's display mode the screen saver of XScreenSaver (the one display mode of\n"
+    "~/.xscreensaver; the file as it was is kept first) and chooses the Linux show SHOW for it: the\n"
+    "mode plays the show named by $XDG_CONFIG_HOME/quillbrook/show (~/.config by default), and the\n"
+    "demo show until one is chosen, as it does in mate-screensaver and xfce4-screensaver, which list\n"
+    "it by themselves. Without SHOW the mode plays the demo. uninstall takes the mode out of\n"
+    "~/.xscreensaver again (putting back the mode you had) and forgets the chosen show.\n";
+
 const char kUsage[] =
     "usage: quillbrook-show install SHOW [--name NAME] [--description TEXT] [--settings-dir DIR]\n"
     "       quillbrook-show uninstall SHOW [--settings-dir DIR]\n"
     "Makes a Linux show (a player with a show packed on) the screen saver: it joins the programs list\n"
     "of ~/.xscreensaver as the one display mode, gets XScreenSaver's settings description (in DIR,\n"
-    "/usr/share/xscreensaver/config by default; when it is not yours, the sudo line that puts it there)\n"
-    "and the .desktop entry that mate-screensaver and xfce4-screensaver read. Every check comes before the\n"
-    "first change, and the file as it was is kept first. uninstall takes it all out again.\n";
+    "/usr/share/xscreensaver/config by default; when it is not yours, the sudo line that puts it there).\n"
+    "Every check comes before the first change, and the file as it was is kept first. uninstall takes it\n"
+    "all out again. mate-screensaver and xfce4-screensaver run only programs in their own folders: for\n"
+    "them, install the package, whose display mode plays the show.\n";
 
 const char kDefaultSettingsDir[] = "/usr/share/xscreensaver/config";
 const char kWrittenBy[] = "<!-- Written by quillbrook-show install; uninstall removes it. -->";
@@ -322,13 +333,6 @@ std::string XmlEscaped(const std::string& text) {
     else
       out += c;
   }
-  return out;
-}
-
-// A .desktop string value: its escapes for backslash and the white-space characters (there are none left).
-std::string DesktopEscaped(const std::string& text) {
-  std::string out;
-  for (char c : text) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
   return out;
 }
 
@@ -664,7 +668,8 @@ bool Writable(const std::string& folder) { return access(folder.c_str(), W_OK | 
 struct Change {
   std::string path;
   bool remove = false;
-  std::string text;  // what it gets
+  bool link = false;  // a symbolic link, whose target is text (old: the target it had)
+  std::string text;   // what it gets
   unsigned mode = 0644;
   bool existed = false;
   std::string old;  // what it had, for the undo
@@ -694,6 +699,44 @@ void PlanWrite(Plan& plan, const std::string& path, const std::string& text, uns
     if (c.old == text) return;
   }
   plan.changes.push_back(c);
+}
+
+std::string LinkTarget(const std::string& path) {
+  char target[PATH_MAX];
+  ssize_t n = readlink(path.c_str(), target, sizeof target);
+  return n > 0 && n < (ssize_t)sizeof target ? std::string(target, (size_t)n) : std::string();
+}
+
+// A link to target in place of the link at path (anything else there is refused; nothing is planned when it
+// already points there); remove: the link goes.
+void PlanLink(Plan& plan, const std::string& path, const std::string& target, bool remove) {
+  Change c;
+  c.path = path;
+  c.link = true;
+  c.remove = remove;
+  c.text = target;
+  struct stat info;
+  if (lstat(path.c_str(), &info) == 0) {
+    if (!S_ISLNK(info.st_mode)) Refuse(path + " is not a link: it is left as it is");
+    c.existed = true;
+    c.old = LinkTarget(path);
+    if (!remove && c.old == target) return;
+  } else if (remove) {
+    return;
+  }
+  plan.changes.push_back(c);
+}
+
+// A new link in place: made under a new name, then renamed over the old one.
+bool MakeLink(const std::string& path, const std::string& target) {
+  std::string fresh = path + ".new-" + std::to_string(getpid());
+  unlink(fresh.c_str());
+  if (symlink(target.c_str(), fresh.c_str()) != 0) return false;
+  if (rename(fresh.c_str(), path.c_str()) == 0) return true;
+  int why = errno;
+  unlink(fresh.c_str());
+  errno = why;
+  return false;
 }
 
 void PlanRemove(Plan& plan, const std::string& path) {
@@ -727,7 +770,7 @@ void Check(Plan& plan) {
   for (const Change& c : plan.changes) {
     CheckFolders(plan, c.path);
     struct stat info;
-    if (!c.existed || stat(c.path.c_str(), &info) != 0) continue;
+    if (c.link || !c.existed || stat(c.path.c_str(), &info) != 0) continue;
     if (!S_ISREG(info.st_mode)) Refuse(c.path + " is not a regular file: it is left as it is");
     // Root may write anything; a file its owner may not write is still refused, as the user meant it.
     errno = 0;
@@ -739,7 +782,9 @@ void Check(Plan& plan) {
 void Undo(const Plan& plan, size_t done, size_t foldersMade) {
   for (size_t i = done; i-- > 0;) {
     const Change& c = plan.changes[i];
-    if (c.existed)
+    if (c.link && c.existed)
+      MakeLink(c.path, c.old);
+    else if (c.existed)
       showwriter::WriteFileAtomically(c.path, showwriter::Bytes(c.old.begin(), c.old.end()), c.oldMode);
     else
       unlink(c.path.c_str());
@@ -759,9 +804,9 @@ void Commit(const Plan& plan) {
   for (size_t i = 0; i < plan.changes.size(); i++) {
     const Change& c = plan.changes[i];
     errno = 0;
-    bool ok = c.remove
-                  ? unlink(c.path.c_str()) == 0
-                  : showwriter::WriteFileAtomically(c.path, showwriter::Bytes(c.text.begin(), c.text.end()), c.mode);
+    bool ok = c.remove ? unlink(c.path.c_str()) == 0
+              : c.link   ? MakeLink(c.path, c.text)
+                         : showwriter::WriteFileAtomically(c.path, showwriter::Bytes(c.text.begin(), c.text.end()), c.mode);
     if (!ok) {
       std::string why = SystemError();
       Undo(plan, i, plan.folders.size());
@@ -802,19 +847,13 @@ std::string SettingsXml(const Paths& p, const std::string& name, const std::stri
          "\n  </_description>\n</screensaver>\n";
 }
 
-std::string DesktopEntry(const Paths& p, const std::string& name, const std::string& description) {
-  // The savers start it with the window in $XSCREENSAVER_WINDOW, as XScreenSaver does.
-  return "[Desktop Entry]\nType=Application\nName=" + DesktopEscaped(name) +
-         "\nComment=" + DesktopEscaped(description) + "\nExec=" + p.show + "\nTryExec=" + p.show +
-         "\nStartupNotify=false\nTerminal=false\nCategories=Screensaver;" + kDesktopWrittenBy;
-}
 
 struct Arguments {
   std::string show, name, description, settingsDir = kDefaultSettingsDir;
   bool help = false;
 };
 
-Arguments ReadArguments(const std::vector<std::string>& args, bool install) {
+Arguments ReadArguments(const std::vector<std::string>& args, bool install, bool packaged) {
   Arguments a;
   std::vector<std::string> operands;
   for (size_t i = 0; i < args.size(); i++) {
@@ -826,7 +865,7 @@ Arguments ReadArguments(const std::vector<std::string>& args, bool install) {
       arg = arg.substr(0, equals);
       hasValue = true;
     }
-    bool takesValue = arg == "--settings-dir" || (install && (arg == "--name" || arg == "--description"));
+    bool takesValue = (!packaged && arg == "--settings-dir") || (install && (arg == "--name" || arg == "--description"));
     if (arg == "--help" || arg == "-h") {
       a.help = true;
     } else if (takesValue) {
@@ -842,57 +881,115 @@ Arguments ReadArguments(const std::vector<std::string>& args, bool install) {
       operands.push_back(args[i]);
     }
   }
-  if (!a.help && operands.size() != 1) Refuse("name one show: the Linux player with a show packed on");
-  if (!a.help) a.show = operands[0];
+  if (packaged && operands.size() > 1) Refuse("name one show at most: the Linux show the display mode plays");
+  if (!packaged && !a.help && operands.size() != 1) Refuse("name one show: the Linux player with a show packed on");
+  if (!a.help && !operands.empty()) a.show = operands[0];
   return a;
 }
 
-void Install(const Arguments& a, const Paths& p, std::ostream& out) {
+// The show's bytes, refused unless it is a Linux player with a show packed on.
+showwriter::Bytes ReadLinuxShow(const std::string& path) {
   showwriter::Bytes file;
   errno = 0;
-  if (!showwriter::ReadFile(p.show, file)) Refuse("cannot read the show " + p.show + SystemError());
+  if (!showwriter::ReadFile(path, file)) Refuse("cannot read the show " + path + SystemError());
   ExecutableInfo exe = ReadExecutable(file);
   if (exe.kind != ExecutableKind::Elf)
-    Refuse(p.show + " is not a Linux show" +
+    Refuse(path + " is not a Linux show" +
            (exe.kind == ExecutableKind::Pe ? ": it is a Windows one (pack the show onto the Linux player)" : ""));
-  if (!FindShowBlock(file).found)
-    Refuse(p.show + " carries no show: pack one onto the player first (quillbrook-show pack)");
+  if (!FindShowBlock(file).found) Refuse(path + " carries no show: pack one onto the player first (quillbrook-show pack)");
+  return file;
+}
+
+// The files of ~/.xscreensaver's display mode: the file, its backup and the record of the mode before.
+struct ModeFiles {
+  std::string config, before, record;
+};
+
+// Plans command as the one display mode of ~/.xscreensaver, named name, with the backup and the record first.
+void PlanModeIn(Plan& plan, const ModeFiles& f, const std::string& name, const std::string& command) {
+  // Read.
+  bool existed = Exists(f.config);
+  std::string config = existed ? ReadText(f.config) : "";
+  bool haveBefore = Exists(f.before);
+  Record record = Exists(f.record) ? ParseRecord(ReadText(f.record)) : Record();
+
+  // Plan: the backup first, then the record, then the file XScreenSaver reads.
+  ConfigEdit edit = AddProgram(config, ProgramLine(name, command), command);
+  if (!edit.ok) Refuse("cannot add the show to " + f.config + ": " + edit.problem);
+  // The file as it was before the show came in; an install again keeps the first one's (or none, when the
+  // first made the file).
+  bool again = std::find(record.shows.begin(), record.shows.end(), command) != record.shows.end();
+  if (existed && !haveBefore && !again) PlanWrite(plan, f.before, config, 0600);
+  if (!record.found) record = haveBefore ? RecordOf(ReadText(f.before), true) : RecordOf(config, existed);
+  if (!again) record.shows.push_back(command);
+  PlanWrite(plan, f.record, RecordText(record), 0600);
+  if (!existed || edit.text != config) PlanWrite(plan, f.config, edit.text, 0644);
+  if (!existed)
+    plan.said.push_back("made " + f.config + " with \"" + name +
+                        "\" as the one display mode; every other setting is XScreenSaver's default");
+  else
+    plan.said.push_back((edit.changed ? "added \"" + name + "\" to " : "\"" + name + "\" was already in ") + f.config +
+                        ", now the one display mode" +
+                        (haveBefore || !again ? " (the file as it was: " + f.before + ")" : std::string()));
+}
+
+// Plans command out of ~/.xscreensaver again, the mode it replaced back; the backup goes last (PlanBackupOut).
+void PlanModeOut(Plan& plan, const ModeFiles& f, const std::string& command) {
+  // Read.
+  bool existed = Exists(f.config);
+  std::string config = existed ? ReadText(f.config) : "";
+  Installed what;
+  what.haveBefore = Exists(f.before);
+  if (what.haveBefore) what.before = ReadText(f.before);
+  if (Exists(f.record)) what.record = ParseRecord(ReadText(f.record));
+  std::vector<std::string> others = what.record.shows;
+  others.erase(std::remove(others.begin(), others.end(), command), others.end());
+  bool last = others.empty();
+
+  // Plan: the settings first, the backup last.
+  // A show that a record does not name was never installed here: its line, if any, is the user's.
+  bool ours = !what.record.found || others.size() < what.record.shows.size();
+  if (existed && ours) {
+    ConfigEdit edit = RemoveProgram(config, command, what, last);
+    if (!edit.ok) Refuse("cannot take the show out of " + f.config + ": " + edit.problem);
+    if (edit.remove) {
+      PlanRemove(plan, f.config);
+      plan.said.push_back("removed " + f.config + ", which held only the show");
+    } else if (edit.text != config) {
+      PlanWrite(plan, f.config, edit.text, 0644);
+      plan.said.push_back("took the show out of " + f.config);
+    }
+  }
+  if (what.record.found && !last) {
+    Record rest = what.record;
+    rest.shows = others;
+    PlanWrite(plan, f.record, RecordText(rest), 0600);
+  } else {
+    PlanRemove(plan, f.record);
+  }
+}
+
+void PlanBackupOut(Plan& plan, const ModeFiles& f) {
+  if (!Exists(f.before)) return;
+  PlanRemove(plan, f.before);
+  plan.said.push_back("removed " + f.before);
+}
+
+void Install(const Arguments& a, const Paths& p, std::ostream& out) {
+  showwriter::Bytes file = ReadLinuxShow(p.show);
   if (access(p.show.c_str(), X_OK) != 0) Refuse(p.show + " cannot be run: make it executable (chmod +x)");
   std::string name = OneLine(a.name.empty() ? NameFromFile(p.file) : a.name, 60);
   std::string description = OneLine(a.description.empty() ? DefaultDescription(file) : a.description, 200);
   if (name.empty()) name = p.file;
 
-  // Read.
-  bool existed = Exists(p.config);
-  std::string config = existed ? ReadText(p.config) : "";
-  bool haveBefore = Exists(p.before);
-  Record record = Exists(p.record) ? ParseRecord(ReadText(p.record)) : Record();
-
-  // Plan: the backup first, then the record, then the files the frameworks read.
-  ConfigEdit edit = AddProgram(config, ProgramLine(name, p.show), p.show);
-  if (!edit.ok) Refuse("cannot add the show to " + p.config + ": " + edit.problem);
   Plan plan;
-  // The file as it was before the show came in; an install again keeps the first one's (or none, when the
-  // first made the file).
-  bool again = std::find(record.shows.begin(), record.shows.end(), p.show) != record.shows.end();
-  if (existed && !haveBefore && !again) PlanWrite(plan, p.before, config, 0600);
-  if (!record.found) record = haveBefore ? RecordOf(ReadText(p.before), true) : RecordOf(config, existed);
-  if (!again) record.shows.push_back(p.show);
-  PlanWrite(plan, p.record, RecordText(record), 0600);
-  if (!existed || edit.text != config) PlanWrite(plan, p.config, edit.text, 0644);
-  if (!existed)
-    plan.said.push_back("made " + p.config + " with \"" + name +
-                        "\" as the one display mode; every other setting is XScreenSaver's default");
-  else
-    plan.said.push_back((edit.changed ? "added \"" + name + "\" to " : "\"" + name + "\" was already in ") + p.config +
-                        ", now the one display mode" +
-                        (haveBefore || !again ? " (the file as it was: " + p.before + ")" : std::string()));
+  PlanModeIn(plan, {p.config, p.before, p.record}, name, p.show);
 
-  if (Exists(p.desktop) && ReadText(p.desktop).find(kDesktopWrittenBy) == std::string::npos) {
-    plan.said.push_back("left " + p.desktop + " alone: it is not one that install wrote");
-  } else {
-    PlanWrite(plan, p.desktop, DesktopEntry(p, name, description), 0644);
-    plan.said.push_back("wrote " + p.desktop + " (for mate-screensaver and xfce4-screensaver)");
+  // mate-screensaver and xfce4-screensaver list an entry in the user's folder but run only programs in
+  // their own folders: a show there never plays. An entry that an older install wrote goes.
+  if (Exists(p.desktop) && ReadText(p.desktop).find(kDesktopWrittenBy) != std::string::npos) {
+    PlanRemove(plan, p.desktop);
+    plan.said.push_back("removed " + p.desktop + ", which mate-screensaver listed but could not run");
   }
 
   std::string xml = SettingsXml(p, name, description);
@@ -916,39 +1013,8 @@ void Install(const Arguments& a, const Paths& p, std::ostream& out) {
 }
 
 void Uninstall(const Paths& p, std::ostream& out) {
-  // Read.
-  bool existed = Exists(p.config);
-  std::string config = existed ? ReadText(p.config) : "";
-  Installed what;
-  what.haveBefore = Exists(p.before);
-  if (what.haveBefore) what.before = ReadText(p.before);
-  if (Exists(p.record)) what.record = ParseRecord(ReadText(p.record));
-  std::vector<std::string> others = what.record.shows;
-  others.erase(std::remove(others.begin(), others.end(), p.show), others.end());
-  bool last = others.empty();
-
-  // Plan: the settings first, the backup last.
-  // A show that a record does not name was never installed here: its line, if any, is the user's.
-  bool ours = !what.record.found || others.size() < what.record.shows.size();
   Plan plan;
-  if (existed && ours) {
-    ConfigEdit edit = RemoveProgram(config, p.show, what, last);
-    if (!edit.ok) Refuse("cannot take the show out of " + p.config + ": " + edit.problem);
-    if (edit.remove) {
-      PlanRemove(plan, p.config);
-      plan.said.push_back("removed " + p.config + ", which held only the show");
-    } else if (edit.text != config) {
-      PlanWrite(plan, p.config, edit.text, 0644);
-      plan.said.push_back("took the show out of " + p.config);
-    }
-  }
-  if (what.record.found && !last) {
-    Record rest = what.record;
-    rest.shows = others;
-    PlanWrite(plan, p.record, RecordText(rest), 0600);
-  } else {
-    PlanRemove(plan, p.record);
-  }
+  PlanModeOut(plan, {p.config, p.before, p.record}, p.show);
   if (Exists(p.desktop) && ReadText(p.desktop).find(kDesktopWrittenBy) != std::string::npos) {
     PlanRemove(plan, p.desktop);
     plan.said.push_back("removed " + p.desktop);
@@ -967,10 +1033,7 @@ void Uninstall(const Paths& p, std::ostream& out) {
                        ", which is not yours; to take it out of XScreenSaver's settings:";
     }
   }
-  if (what.haveBefore) {
-    PlanRemove(plan, p.before);
-    plan.said.push_back("removed " + p.before);
-  }
+  PlanBackupOut(plan, {p.config, p.before, p.record});
 
   Check(plan);
   Commit(plan);
@@ -980,11 +1043,91 @@ void Uninstall(const Paths& p, std::ostream& out) {
   Say(plan, out);
 }
 
-int Run(const std::vector<std::string>& args, bool install, std::ostream& out, std::ostream& err) {
+// --- the packaged display mode: one program of the package, which plays the show the user chose ---
+
+struct PackagedPaths {
+  std::string mode;    // the display mode's program, what the programs list runs
+  std::string show;    // the chosen show's absolute path; "" for the demo
+  std::string config, data, before, record;
+  std::string choice;  // the link that names the chosen show, which the mode opens
+};
+
+PackagedPaths FindPackagedPaths(const std::string& mode, const std::string& show) {
+  PackagedPaths p;
+  p.mode = mode;
+  if (!show.empty()) {
+    if (access(show.c_str(), F_OK) != 0) Refuse("cannot find the show " + show + SystemError());
+    p.show = Absolute(show);
+  }
+  const char* home = getenv("HOME");
+  if (!home || home[0] != '/') Refuse("HOME is not set to a folder: it is where ~/.xscreensaver lives");
+  p.config = FileOf(std::string(home) + "/.xscreensaver");
+  const char* dataHome = getenv("XDG_DATA_HOME");
+  p.data = (dataHome && dataHome[0] == '/' ? std::string(dataHome) : std::string(home) + "/.local/share") + "/quillbrook";
+  p.before = FileOf(p.data + "/quillbrook.xscreensaver-before");
+  p.record = FileOf(p.data + "/xscreensaver-mode-before");
+  // As the mode finds it: $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
+  const char* configHome = getenv("XDG_CONFIG_HOME");
+  p.choice = (configHome && configHome[0] == '/' ? std::string(configHome) : std::string(home) + "/.config") +
+             "/quillbrook/show";
+  return p;
+}
+
+void PackagedInstall(const Arguments& a, const PackagedPaths& p, std::ostream& out) {
+  if (!a.description.empty())
+    Refuse("the package's display mode has the package's description; --description is for a show installed from a "
+           "source build");
+  if (!p.show.empty()) ReadLinuxShow(p.show);
+  std::string name = OneLine(a.name, 60);
+  if (name.empty()) name = p.show.empty() ? "QuillbrookAnimator" : NameFromFile(p.show.substr(p.show.rfind('/') + 1));
+  if (name.empty()) name = "QuillbrookAnimator";
+
+  Plan plan;
+  PlanModeIn(plan, {p.config, p.before, p.record}, name, p.mode);
+  PlanLink(plan, p.choice, p.show, p.show.empty());
+  plan.said.push_back(p.show.empty() ? "the display mode plays the demo show"
+                                     : "the display mode plays " + p.show + " (chosen in " + p.choice +
+                                           "; move the show and run install again)");
+  Check(plan);
+  Commit(plan);
+  Say(plan, out);
+}
+
+void PackagedUninstall(const PackagedPaths& p, std::ostream& out) {
+  struct stat info;
+  bool chosen = lstat(p.choice.c_str(), &info) == 0;
+  if (!p.show.empty() && chosen && Absolute(p.choice) != p.show)
+    Refuse(p.show + " is not the chosen show: " + p.choice + " names " + OneLine(LinkTarget(p.choice), 200) +
+           " (nothing was changed)");
+
+  Plan plan;
+  PlanModeOut(plan, {p.config, p.before, p.record}, p.mode);
+  if (chosen) {
+    PlanLink(plan, p.choice, "", true);
+    plan.said.push_back("removed " + p.choice + ": the display mode plays the demo show");
+  }
+  PlanBackupOut(plan, {p.config, p.before, p.record});
+  Check(plan);
+  Commit(plan);
+  rmdir(p.data.c_str());
+  rmdir(FolderOf(p.choice).c_str());
+  Say(plan, out);
+}
+
+int Run(const std::vector<std::string>& args, bool install, std::ostream& out, std::ostream& err,
+        const std::string& mode) {
   try {
-    Arguments a = ReadArguments(args, install);
+    Arguments a = ReadArguments(args, install, !mode.empty());
     if (a.help) {
-      out << kUsage;
+      out << (mode.empty() ? kUsage : kPackagedUsage);
+      return 0;
+    }
+    if (!mode.empty()) {
+      PackagedPaths p = FindPackagedPaths(mode, a.show);
+      if (install)
+        PackagedInstall(a, p, out);
+      else
+        PackagedUninstall(p, out);
       return 0;
     }
     Paths p = FindPaths(a.show, a.settingsDir, install);
@@ -1001,12 +1144,24 @@ int Run(const std::vector<std::string>& args, bool install, std::ostream& out, s
 
 }  // namespace
 
-int InstallShow(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return Run(args, true, out, err);
+int InstallShow(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const std::string& mode) {
+  return Run(args, true, out, err, mode);
 }
 
-int UninstallShow(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return Run(args, false, out, err);
+int UninstallShow(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                  const std::string& mode) {
+  return Run(args, false, out, err, mode);
+}
+
+std::string PackagedMode() {
+  char self[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "";
+  std::string bin = std::string(self, (size_t)n);
+  bin = bin.substr(0, bin.rfind('/'));
+  if (bin.size() < 4 || bin.compare(bin.size() - 4, 4, "/bin") != 0) return "";
+  std::string mode = bin.substr(0, bin.size() - 4) + "/libexec/xscreensaver/quillbrook";
+  return access(mode.c_str(), X_OK) == 0 ? mode : "";
 }
 
 }  // namespace showtool

@@ -2,6 +2,7 @@
 #include "tools/show_tool.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -39,19 +40,21 @@ const char kGeneralHelp[] =
     "and for the Windows player (QuillbrookAnimator.scr).\n"
     "\n"
     "Usage:\n"
-    "  quillbrook-show pack --template PLAYER --image PICTURE -o SHOW [settings]\n"
+    "  quillbrook-show pack [--template PLAYER] --image PICTURE -o SHOW [settings]\n"
     "  quillbrook-show info SHOW [--palette]\n"
-    "  quillbrook-show import OLD-SHOW -o SHOW --template PLAYER\n"
+    "  quillbrook-show import OLD-SHOW -o SHOW [--template PLAYER]\n"
     "  quillbrook-show preview SHOW -o PREVIEW.gif [--seconds S]\n"
-    "  quillbrook-show install SHOW [--name NAME] [--description TEXT]   the screen saver (XScreenSaver)\n"
+    "  quillbrook-show install SHOW [--name NAME]   the screen saver (see install --help)\n"
     "  quillbrook-show uninstall SHOW\n"
-    "  quillbrook-show COMMAND --help      more about one command\n";
+    "  quillbrook-show COMMAND --help      more about one command\n"
+    "  quillbrook-show --version\n";
 
 const char kPackHelp[] =
-    "Usage: quillbrook-show pack --template PLAYER --image PICTURE -o SHOW [settings]\n"
+    "Usage: quillbrook-show pack [--template PLAYER] --image PICTURE -o SHOW [settings]\n"
     "\n"
     "Writes SHOW: a copy of the bare player PLAYER with a show block appended at its end, where\n"
-    "the player looks for it. SHOW is executable when PLAYER is.\n"
+    "the player looks for it. SHOW is executable when PLAYER is. PLAYER is a file, or linux (the\n"
+    "default) or windows: the Linux or the Windows player that came with this tool.\n"
     "\n"
     "The picture is a PNG, JPEG, GIF, BMP or WebP file (or - for standard input), at most 64 MiB.\n"
     "A picture larger than the player shows (619 x 479) becomes a sprite with room to bounce: scaled\n"
@@ -102,12 +105,36 @@ const char kInfoHelp[] =
     "  --palette             also list the palette: index, colour, and how many pixels use it\n";
 
 const char kImportHelp[] =
-    "Usage: quillbrook-show import OLD-SHOW -o SHOW --template PLAYER\n"
+    "Usage: quillbrook-show import OLD-SHOW -o SHOW [--template PLAYER]\n"
     "\n"
     "Takes the show block out of OLD-SHOW, a show made for a player of another length, and\n"
     "writes it onto the bare player PLAYER as SHOW, with every image's data offset moved by the\n"
-    "difference, so that PLAYER finds the picture. The block is found by its signature and checked\n"
+    "difference, so that PLAYER finds the picture (linux, the default, or windows: a player that came\n"
+    "with this tool, as for pack). The block is found by its signature and checked\n"
     "before anything is written; the picture is kept byte for byte.\n";
+
+// The player a show is packed onto: --template's file, or one of the players this tool came with, named
+// linux (the default) or windows. They stand beside a build's tool (build/host, and the Windows build in
+// build/windows), and in lib/quillbrook of an install beside its bin folder: found by the tool's own path,
+// never by PATH. A file named linux or windows in the current folder is ./linux or ./windows.
+std::string TemplateOf(const Options& o) {
+  std::string name = o.Has("--template") ? o.Get("--template") : "linux";
+  if (name.empty()) Refuse("missing --template PLAYER: the bare player to pack the show onto");
+  if (name != "linux" && name != "windows") return name;
+  char self[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string dir = n > 0 ? std::string(self, (size_t)n) : std::string();
+  dir = dir.substr(0, dir.rfind('/') == std::string::npos ? 0 : dir.rfind('/'));
+  const bool linux = name == "linux";
+  std::string beside = dir + "/QuillbrookAnimator";
+  std::string player = access(beside.c_str(), F_OK) == 0
+                           ? (linux ? beside : dir.substr(0, dir.rfind('/')) + "/windows/QuillbrookAnimator.scr")
+                           : dir.substr(0, dir.rfind('/')) + "/lib/quillbrook/QuillbrookAnimator" + (linux ? "" : ".scr");
+  if (access(player.c_str(), F_OK) != 0)
+    Refuse("no " + std::string(linux ? "Linux" : "Windows") + " player at " + player +
+           (o.Has("--template") ? "" : " (the default template)") + ": name one with --template PLAYER");
+  return player;
+}
 
 // Why the template cannot take a block, as a refusal; its length is where the block goes.
 void CheckTemplate(const std::string& path, const Bytes& player) {
@@ -135,7 +162,7 @@ int Pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     return 0;
   }
   OnlyOperands(o, 0, "pack");
-  const std::string templatePath = RequireOne(o, "--template", "PLAYER: the bare player to pack the show onto");
+  const std::string templatePath = TemplateOf(o);
   const std::string imagePath = RequireOne(o, "--image", "PICTURE: the show's picture");
   const std::string outputPath = RequireOne(o, "--output", "SHOW (or -o SHOW): the show file to write");
 
@@ -445,7 +472,7 @@ int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (o.operands.empty()) Refuse("missing OLD-SHOW: the show file to move onto the template");
   OnlyOperands(o, 1, "import");
   const std::string oldPath = o.operands[0];
-  const std::string templatePath = RequireOne(o, "--template", "PLAYER: the bare player to move the show onto");
+  const std::string templatePath = TemplateOf(o);
   const std::string outputPath = RequireOne(o, "--output", "SHOW (or -o SHOW): the show file to write");
 
   const Bytes old = ReadInput(oldPath, "show");
@@ -495,12 +522,17 @@ int RunShowTool(const std::vector<std::string>& args, std::ostream& out, std::os
       out << kGeneralHelp;
       return 0;
     }
+    if (command == "--version") {
+      out << "quillbrook-show " << QB_VERSION << "\n";
+      return 0;
+    }
     if (command == "pack") return Pack(args, out, err);
     if (command == "info") return Info(args, out, err);
     if (command == "import") return Import(args, out, err);
     if (command == "install" || command == "uninstall") {
       std::vector<std::string> rest(args.begin() + 1, args.end());
-      return command == "install" ? InstallShow(rest, out, err) : UninstallShow(rest, out, err);
+      const std::string mode = PackagedMode();
+      return command == "install" ? InstallShow(rest, out, err, mode) : UninstallShow(rest, out, err, mode);
     }
     Refuse("unknown command " + Quote(command) +
            " (the commands are pack, info, import, preview, install and uninstall; see quillbrook-show --help)");

@@ -4,6 +4,10 @@
 #include "platform/host/screen.h"
 #include "platform/win32.h"
 
+#ifndef QB_PLAYS_CHOSEN_SHOW
+#define QB_PLAYS_CHOSEN_SHOW 0
+#endif
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR arguments, int show);
 
 namespace {
@@ -14,7 +18,7 @@ __attribute__((section(".preinit_array"), used)) void (*const g_installEarly)(in
 }  // namespace
 
 int main(int argc, char** argv) {
-  host::SetProcessCommandLine(argc, argv);
+  host::SetProcessCommandLine(argc, argv, QB_PLAYS_CHOSEN_SHOW);
   LPSTR arguments = const_cast<LPSTR>(host::ArgumentText(GetCommandLineA()));
   static int moduleAnchor;
   int code = WinMain((HINSTANCE)&moduleAnchor, NULL, arguments, SW_SHOWNORMAL);

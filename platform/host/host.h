@@ -17,7 +17,15 @@ const char* ArgumentText(const char* wholeLine);
 
 // Sets GetCommandLineA's text from the process's own path and arguments, as Windows forms it, once
 // the display-mode conventions are taken out (display_mode.h).
-void SetProcessCommandLine(int argc, char** argv);
+// playsChosenShow: the packaged display mode, whose show is the one its user chose (ChosenShow), its own
+// file's the demo until then.
+void SetProcessCommandLine(int argc, char** argv, bool playsChosenShow = false);
+
+// The file the display mode plays: the show named by the link quillbrook/show under configHome
+// ($XDG_CONFIG_HOME when absolute, else home's .config), opened here and named as /proc/self/fd/N (a
+// short path that the show cannot change once opened); own when no show is chosen. A choice that cannot
+// be opened, or is not a regular file, gives a path that opens nothing: the player's own refusal.
+std::string ChosenShow(const char* configHome, const char* home, const std::string& own);
 // GetCommandLineA's text from an own path and the system's arguments: where the program has no file of
 // its own (the web page).
 void SetCommandLineOf(const std::string& ownPath, const std::vector<std::string>& arguments);

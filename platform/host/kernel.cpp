@@ -1,6 +1,10 @@
 // Host stand-in for kernel calls: the command line, strings and dynamic libraries (dlopen).
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <climits>
 #include <cstdlib>
@@ -52,16 +56,38 @@ std::string WindowsPath(const std::string& hostPath) {
   return path;
 }
 
-void SetProcessCommandLine(int argc, char** argv) {
+void SetProcessCommandLine(int argc, char** argv, bool playsChosenShow) {
   // The own path is the executable's real path, so that a player started through PATH
   // still finds the show appended to its own file.
   char self[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   std::string own = n > 0 ? std::string(self, (size_t)n) : std::string(argc > 0 ? argv[0] : "");
+  if (playsChosenShow) own = ChosenShow(getenv("XDG_CONFIG_HOME"), getenv("HOME"), own);
   HostArguments arguments = ReadHostArguments(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
                                               getenv("XSCREENSAVER_WINDOW"));
   SetSaverTarget(arguments.target);
   SetCommandLineOf(own, arguments.system);
+}
+
+std::string ChosenShow(const char* configHome, const char* home, const std::string& own) {
+  std::string base;
+  if (configHome && configHome[0] == '/')
+    base = configHome;
+  else if (home && home[0] == '/')
+    base = std::string(home) + "/.config";
+  else
+    return own;
+  std::string link = base + "/quillbrook/show";
+  struct stat info;
+  if (lstat(link.c_str(), &info) != 0 && errno == ENOENT) return own;
+  // Not blocking on a FIFO; the show is read through this descriptor's file, whatever its path does later.
+  int fd = open(link.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return "";
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return "";
+  }
+  return "/proc/self/fd/" + std::to_string(fd);
 }
 
 void SetCommandLineOf(const std::string& ownPath, const std::vector<std::string>& arguments) {

@@ -4,7 +4,7 @@
 // plays as a program; a change of the fields is played anew.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { chmodSync, readFileSync, writeFileSync } from 'node:fs';
+import { chmodSync, copyFileSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
@@ -93,7 +93,12 @@ async function pixelsOf(page) {
   return new Uint8Array(Buffer.from(data, 'base64'));
 }
 
+// Where the downloaded .scr is kept for the Wine suite, which plays it after this test (the session's
+// folder goes when the session closes).
+const kKeptDownload = process.env.QB_MAKER_DOWNLOAD;
+
 test('a dropped photo is made into the show tool\'s own .scr and Linux show, and the Linux show plays', async () => {
+  if (kKeptDownload) rmSync(kKeptDownload, { force: true });
   const page = await session.open('', { width: 1300, height: 900 });
   try {
     await dropFile(page, photo(), 'photo.png', 'image/png');
@@ -133,6 +138,7 @@ test('a dropped photo is made into the show tool\'s own .scr and Linux show, and
       made[l.layout] = path.join(session.folder, `made-${l.layout}`);
       writeFileSync(made[l.layout], bytes);
     }
+    if (kKeptDownload) copyFileSync(made.windows, kKeptDownload);
 
     // The Linux show as the program it is, on the headless screen for 30 frames; then frame 40 of it
     // holds the picture's red.

@@ -36,7 +36,8 @@ Picture ShowPicture(int width, int height, std::vector<uint8_t> palette, int key
   return picture;
 }
 
-std::vector<SpriteAt> FindSprites(const Screenshot& shot, const Picture& picture, int keyIndex) {
+std::vector<SpriteAt> FindSprites(const Screenshot& shot, const Picture& picture, int keyIndex,
+                                  std::optional<uint32_t> behind) {
   std::vector<SpriteAt> found;
   uint32_t marker = Colour(picture.palette, picture.pixels[0]);
   uint32_t key = keyIndex >= 0 ? Colour(picture.palette, keyIndex) : 0xFFFFFFFFu;
@@ -48,7 +49,7 @@ std::vector<SpriteAt> FindSprites(const Screenshot& shot, const Picture& picture
         for (int x = 0; x < picture.width && whole; x++) {
           int index = picture.pixels[(size_t)y * picture.width + x];
           uint32_t seen = shot.At(sx + x, sy + y);
-          whole = index == keyIndex ? seen != key : seen == Colour(picture.palette, index);
+          whole = index != keyIndex ? seen == Colour(picture.palette, index) : behind ? seen == *behind : seen != key;
         }
       if (whole) found.push_back({sx, sy});
     }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -31,8 +32,11 @@ struct SpriteAt {
 };
 
 // Every place where the whole picture stands on the screen: each pixel of it in its palette
-// colour, and no see-through pixel showing the key colour (keyIndex -1: none is see-through).
-std::vector<SpriteAt> FindSprites(const Screenshot& shot, const Picture& picture, int keyIndex);
+// colour, and no see-through pixel showing the key colour (keyIndex -1: none is see-through). With
+// behind given, every see-through pixel shows that colour instead: for a show whose key entry holds
+// the background's colour, and for a copy with nothing but the background behind it.
+std::vector<SpriteAt> FindSprites(const Screenshot& shot, const Picture& picture, int keyIndex,
+                                  std::optional<uint32_t> behind = std::nullopt);
 
 // Rows (first, last) where a colour shows, or (-1, -1).
 std::pair<int, int> RowsWith(const Screenshot& shot, uint32_t colour);

@@ -22,6 +22,7 @@
 #include "tests/support/x_input.h"
 #include "tests/wine/session.h"
 #include "tests/wine/traces.h"
+#include "tools/show_file.h"
 #include "tools/show_maker.h"
 #include "tools/show_writer.h"
 
@@ -265,6 +266,67 @@ class WinePlayerTest : public ::testing::Test {
   // Waits for the About dialog on the screen with the keyboard focus in it.
   bool WaitForAbout(WineProgram& program, double seconds, std::string* id = nullptr) {
     return WaitForWindow(Screen(), kAboutTitle, seconds, id) && program.WaitForFocus(0, seconds);
+  }
+
+  // A show made of a photo with a red corner and a see-through part, read from its file as the player
+  // reads it: played, a whole copy of its picture stands on the screen in the palette's colours with
+  // its see-through pixels showing the background, the background covers much of the screen and the
+  // red corner (the palette's entry nearest to red) shows; then a key ends the show with 0.
+  void ExpectPhotoShowPlays(const std::string& name, const std::string& path) {
+    showwriter::Bytes file;
+    ASSERT_TRUE(showwriter::ReadFile(path, file)) << "cannot read " << path;
+    const showtool::BlockSearch search = showtool::FindShowBlock(file);
+    ASSERT_TRUE(search.found) << path << ": no show block (" << search.problem << ")";
+    showwriter::BlockFields block;
+    ASSERT_TRUE(showwriter::ReadBlock(file, search.offset, block));
+    const showwriter::RecordFields& record = block.records[0];
+    ASSERT_TRUE(record.dataOffset >= 0 && record.dataLength > 0 &&
+                (uint64_t)record.dataOffset + (uint64_t)record.dataLength <= file.size())
+        << path << ": the picture lies outside the file";
+    showtool::PreparedGif gif;
+    std::string error;
+    ASSERT_TRUE(showtool::PrepareGif(showwriter::Bytes(file.begin() + record.dataOffset,
+                                                       file.begin() + record.dataOffset + record.dataLength),
+                                     gif, error))
+        << path << ": " << error;
+    Picture picture;
+    picture.width = gif.picture.width;
+    picture.height = gif.picture.height;
+    picture.pixels = gif.picture.pixels;
+    picture.palette.assign(gif.palette, gif.palette + 768);
+    const int key = record.transparentIndex;
+    const uint32_t background = Colour(picture.palette, block.settings.backgroundIndex);
+
+    int nearest = 0, best = 1 << 30;
+    for (int i = 0; i < 256; i++) {
+      const int dr = gif.palette[i * 3] - 230, dg = gif.palette[i * 3 + 1] - 20, db = gif.palette[i * 3 + 2] - 30;
+      if (dr * dr + dg * dg + db * db < best) best = dr * dr + dg * dg + db * db, nearest = i;
+    }
+    const uint32_t red = Colour(picture.palette, nearest);
+    const long redPixels = std::count(picture.pixels.begin(), picture.pixels.end(), (uint8_t)nearest);
+    const long seeThrough = std::count(picture.pixels.begin(), picture.pixels.end(), (uint8_t)key);
+    ASSERT_LT(best, 3 * 30 * 30) << "no entry of the palette is near the red corner";
+    ASSERT_GT(redPixels, 0) << "the picture has no red corner";
+    ASSERT_GT(seeThrough, 0) << "the picture has no see-through pixel (index " << key << ")";
+
+    WineProgram program(name, path, {"/s"});
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(WaitForWindow(Screen(), kSaverTitle, 15)) << "no saver window appeared" << Where(program);
+    Screenshot shot;
+    double reds = 0;
+    size_t copies = 0;
+    bool shown = WaitForShot("photo", 10, shot, [&](const Screenshot& s) {
+      reds = s.Share(red) * s.width * s.height;
+      // The key's entry holds the background's colour, which the see-through part shows.
+      copies = FindSprites(s, picture, key, background).size();
+      return s.Share(background) > 0.3 && reds >= redPixels && copies > 0;
+    });
+    EXPECT_TRUE(shown) << "background " << shot.Share(background) << ", " << reds << " red pixels (a corner has "
+                       << redPixels << "), " << copies << " whole copies of the " << picture.width << " x "
+                       << picture.height << " picture with the background in its see-through part" << Where(program);
+    ASSERT_TRUE(program.WaitForFocus(0, 10)) << Where(program);
+    ASSERT_TRUE(Xdotool(Screen(), {"key", "a"}));
+    ExpectEndsWithZero(program, 5, "a key press");
   }
 
   void ExpectEndsWithZero(WineProgram& program, double seconds, const std::string& after) {
@@ -629,32 +691,18 @@ TEST_F(WinePlayerTest, ShowMadeOfAPhotoByTheMakerPlays) {
   ASSERT_TRUE(showwriter::WriteFileAtomically(path, file, 0755));
   showwriter::WriteFileAtomically(Session::Get().artifacts() + "/photo.scr", file, 0755);
 
-  // The red corner as the palette holds it: the entry nearest to it.
-  int nearest = 0, best = 1 << 30;
-  for (int i = 0; i < 256; i++) {
-    const int dr = made.palette[i * 3] - 230, dg = made.palette[i * 3 + 1] - 20, db = made.palette[i * 3 + 2] - 30;
-    if (dr * dr + dg * dg + db * db < best) best = dr * dr + dg * dg + db * db, nearest = i;
-  }
-  const auto entry = [&](int i) {
-    return (uint32_t)made.palette[i * 3] << 16 | (uint32_t)made.palette[i * 3 + 1] << 8 | made.palette[i * 3 + 2];
-  };
-  const uint32_t red = entry(nearest), background = entry(made.settings.backgroundIndex);
-  ASSERT_EQ(background, 0x000040u);
+  const uint8_t* background = &made.palette[made.settings.backgroundIndex * 3];
+  ASSERT_EQ((uint32_t)background[0] << 16 | (uint32_t)background[1] << 8 | background[2], 0x000040u);
+  ExpectPhotoShowPlays("photo show", path);
+}
 
-  WineProgram program("photo show", path, {"/s"});
-  ASSERT_TRUE(program.Start());
-  ASSERT_TRUE(WaitForWindow(Screen(), kSaverTitle, 15)) << "no saver window appeared" << Where(program);
-  // Each copy is about 180 x 240, its red corner about 24 x 24: most of two corners' pixels are red.
-  Screenshot shot;
-  double reds = 0;
-  bool shown = WaitForShot("photo", 10, shot, [&](const Screenshot& s) {
-    reds = s.Share(red) * s.width * s.height;
-    return s.Share(background) > 0.3 && reds > 600;
-  });
-  EXPECT_TRUE(shown) << "background " << shot.Share(background) << ", " << reds << " red pixels" << Where(program);
-  ASSERT_TRUE(program.WaitForFocus(0, 10)) << Where(program);
-  ASSERT_TRUE(Xdotool(Screen(), {"key", "a"}));
-  ExpectEndsWithZero(program, 5, "a key press");
+// The browser tests' maker downloads a show made of a photo (a red corner, a see-through hole) and
+// keeps it where QB_MAKER_DOWNLOAD says; this case plays that very file. It runs in the browser pass,
+// after the maker test, and is left out of the suite's own run.
+TEST_F(WinePlayerTest, ShowDownloadedFromTheMakerPlays) {
+  const char* path = getenv("QB_MAKER_DOWNLOAD");
+  ASSERT_TRUE(path && *path) << "QB_MAKER_DOWNLOAD names no file: the browser tests' maker case keeps it";
+  ExpectPhotoShowPlays("downloaded show", path);
 }
 
 // The leftmost column where a colour shows in rows [top, bottom), or -1.

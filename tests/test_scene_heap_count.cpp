@@ -4,14 +4,7 @@
 
 #include <cstddef>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QB_TEST_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QB_TEST_UNDER_ASAN 1
-#endif
+#include "tests/support/under_asan.h"
 
 namespace {
 thread_local bool t_counting = false;

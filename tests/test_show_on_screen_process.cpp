@@ -16,10 +16,17 @@
 #include "tests/support/show_picture.h"
 #include "tests/support/x_screenshot.h"
 #include "tests/support/x_server.h"
+#include "tests/support/under_asan.h"
 #include "tests/support/x_window.h"
 #include "tools/show_writer.h"
 
 namespace {
+
+#ifdef QB_TEST_UNDER_ASAN
+constexpr double kSlowestRate = 20.0;
+#else
+constexpr double kSlowestRate = 55.0;
+#endif
 
 using Clock = std::chrono::steady_clock;
 
@@ -131,9 +138,10 @@ class ShowOnScreen : public ::testing::Test {
     return rate;
   }
 
-  // 55 to 65 frames a second as far as the measurement can tell.
+  // 55 to 65 frames a second as far as the measurement can tell. The sanitizers' build, there to find
+  // memory faults, runs the player several times slower: there only a stalled show fails from below.
   static void ExpectAboutSixty(const Rate& rate) {
-    EXPECT_GE(rate.highest, 55.0) << "at most " << rate.highest << " frames a second";
+    EXPECT_GE(rate.highest, kSlowestRate) << "at most " << rate.highest << " frames a second";
     EXPECT_LE(rate.lowest, 65.0) << "at least " << rate.lowest << " frames a second";
   }
 

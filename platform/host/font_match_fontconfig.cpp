@@ -100,10 +100,10 @@ bool MatchFamilyIn(FcConfig* config, const char* family, bool bold, bool italic,
 
 }  // namespace
 
-// A family by its own name is looked for among the fonts of the default directories first: fontconfig's
-// rules only come in for names they stand for (generic names, faces of other systems).
 bool MatchingFetchesFiles() { return false; }
 
+// A family by its own name is looked for among the fonts of the default directories first: fontconfig's
+// rules only come in for names they stand for (generic names, faces of other systems).
 bool MatchFamily(const char* family, bool bold, bool italic, bool acceptAny, Font* font) {
   if (!acceptAny && MatchFamilyIn(DirectoriesConfig(), family, bold, italic, false, font)) return true;
   return MatchFamilyIn(SystemConfig(), family, bold, italic, acceptAny, font);

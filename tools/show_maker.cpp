@@ -57,6 +57,7 @@ struct ShowPicture {
   int sourceColours = 0;  // entries of a GIF's own colour table (0 for other pictures)
   std::string summary;    // what the picture was and what became of it
   std::vector<std::string> notes, warnings;
+  RgbaPicture scaled;  // the picture as scaled, before its colours were worked on; empty when not scaled
 };
 
 const char* const kPlaces[] = {"top", "middle", "bottom"};
@@ -623,6 +624,7 @@ bool MakePicture(const PictureRequest& request, MakerPicture& in, ShowPicture& o
   } else {
     if (!ResizePicture(decoded, width, height, picture, error)) return false;
     in.picture = RgbaPicture();
+    out.scaled = picture;
   }
   return FromRgba(picture, request, out, error);
 }
@@ -663,6 +665,7 @@ bool MakeShow(const PackOptions& options, MakerPicture in, uint32_t blockOffset,
   out.settings = s;
   out.width = picture.width;
   out.height = picture.height;
+  out.scaled = std::move(picture.scaled);
   memcpy(out.palette, picture.palette, sizeof out.palette);
 
   std::string line = "picture: " + SizeText(picture.width, picture.height) + ", " + std::to_string(picture.gif.size()) +

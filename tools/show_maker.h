@@ -51,6 +51,9 @@ struct MadeShow {
   std::vector<std::string> report;    // what was made: the picture and its colours, a line each
   std::vector<std::string> notes;     // what the maker chose for the user
   std::vector<std::string> warnings;  // what would spoil the show
+  // The picture as scaled to the show's size, before its colours were reduced (empty when it kept its
+  // size): a caller that makes the show again with other colours or text can start from it.
+  RgbaPicture scaled;
 };
 
 // The font faces, fontFace 1 to kFaceCount.

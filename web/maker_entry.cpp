@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "tools/picture_colours.h"
 #include "tools/show_maker.h"
 
 namespace {
@@ -101,19 +100,18 @@ EMSCRIPTEN_KEEPALIVE int qb_maker_make(uint32_t blockOffset) {
     g_text = error;
     return 0;
   }
-  const showtool::RgbaPicture& full = g_picture.picture;
   if (reuse) {
     g_made.notes.insert(g_made.notes.begin(), g_scaled.notes.begin(), g_scaled.notes.end());
-  } else if (!key.empty() && (g_made.width != full.width || g_made.height != full.height)) {
-    // Scaled: kept at the size made, so that a change of anything but the size starts from there.
+  } else if (!key.empty() && !g_made.scaled.rgba.empty() && g_made.scaled.width == g_made.width &&
+             g_made.scaled.height == g_made.height) {
+    // Scaled: kept at the size made (the maker's own scaling, not done again), so that a change of
+    // anything but the size starts from there.
     Scaled scaled;
-    std::string why;
-    if (showtool::ResizePicture(full, g_made.width, g_made.height, scaled.picture, why)) {
-      scaled.key = key;
-      for (const auto& note : g_made.notes)
-        if (note.rfind("the picture is ", 0) == 0) scaled.notes.push_back(note);
-      if (!scaled.notes.empty()) g_scaled = std::move(scaled);
-    }
+    scaled.key = key;
+    scaled.picture = std::move(g_made.scaled);
+    for (const auto& note : g_made.notes)
+      if (note.rfind("the picture is ", 0) == 0) scaled.notes.push_back(note);
+    if (!scaled.notes.empty()) g_scaled = std::move(scaled);
   }
   for (const auto& line : g_made.report) g_text += line + "\n";
   for (const auto& note : g_made.notes) g_text += "note: " + note + "\n";

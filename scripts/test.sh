@@ -23,7 +23,16 @@ ctest --preset host -L package | tee -a "$summary" || status=1
 echo "== unit and process tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ctest --preset sanitize -j "$jobs" -LE 'wine|browser|package' | tee -a "$summary" || status=1
 echo "== fuzzing the show file reader, decoder and palette loader"
-if scripts/fuzz.sh "${QB_FUZZ_SECONDS:-60}"; then fuzz=passed; else fuzz=failed; status=1; fi
+# The fuzzer's progress lines go to a log: on a failure its last lines say what it found.
+mkdir -p build/fuzz
+if scripts/fuzz.sh "${QB_FUZZ_SECONDS:-60}" >build/fuzz/run.log 2>&1; then
+  fuzz=passed
+  grep -E '^(Done|stat::number_of_executed_units)' build/fuzz/run.log || true
+else
+  fuzz=failed
+  status=1
+  tail -n 40 build/fuzz/run.log
+fi
 
 # One closing line for all of it: the ctest totals, and the fuzzing run as one more test. A skipped
 # test is neither passed nor failed: ctest lists it among the tests that did not run.
@@ -34,5 +43,11 @@ read -r total failed skipped < <(awk '
 passed=$((total - failed - skipped))
 case "$fuzz" in passed) passed=$((passed + 1)) ;; failed) failed=$((failed + 1)) ;; esac
 [ "$status" = 0 ] || [ "$failed" -gt 0 ] || failed=1
+# The failed tests again at the end, where a reader of a long log looks first.
+if [ "$failed" -gt 0 ]; then
+  echo "failed:"
+  awk '/The following tests FAILED:/ { on = 1; next } on && /^[ \t]+[0-9]+ - / { print; next } { on = 0 }' "$summary"
+  [ "$fuzz" = passed ] || echo "  fuzzing: see build/fuzz/run.log"
+fi
 echo "tests: $passed passed, $failed failed, $skipped skipped"
 exit $status

@@ -127,6 +127,12 @@ export function waitForFrames(page, count) {
   return waitForPage(page, (n) => window.quillbrook.state === 'playing' && window.quillbrook.frames >= n, count);
 }
 
+// Starts the demo show through the file picker, which involves no pointer, and waits for its frames.
+export async function startDemoFromPicker(page) {
+  await (await page.$('#file')).uploadFile(path.join(env.binary, 'demo-show.scr'));
+  await waitForFrames(page, 5);
+}
+
 // The canvas's pixels as {width, height, rgb} (alpha dropped: the screen is opaque).
 export async function canvasPixels(page) {
   const { width, height, data } = await page.evaluate(() => {

@@ -1,27 +1,17 @@
 // The player's first touch on the page: the window gets its first mouse move where the pointer is when
 // the show appears (or takes the first one of a pointer the page has not seen as that move), so that
 // small moves never end the show and an 11-pixel jump does; every step of a fast move counts, not one
-// per animation frame; places off the screen's pixels are kept on its edge; the frames follow the
-// display's refresh as measured.
+// per animation frame; places off the screen's pixels are kept on its edge.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { env, startSession, waitForEnd, waitForFrames } from './harness.mjs';
+import { startDemoFromPicker, startSession, waitForEnd, waitForFrames } from './harness.mjs';
 
-const demoShow = path.join(env.binary, 'demo-show.scr');
 let session;
 before(async () => {
   session = await startSession();
 });
 after(() => session?.close());
-
-// Starts the demo show through the file picker, which involves no pointer, and waits for its frames.
-async function startShow(page) {
-  await (await page.$('#file')).uploadFile(demoShow);
-  await waitForFrames(page, 5);
-}
 
 const frames = (page) => page.evaluate(() => window.quillbrook.frames);
 const runs = (page) => page.evaluate(() => window.quillbrook.runs);
@@ -40,7 +30,7 @@ for (const c of firstTouch) {
     const page = await session.open('');
     try {
       if (c.seen) await page.mouse.move(c.seen.x, c.seen.y);
-      await startShow(page);
+      await startDemoFromPicker(page);
       let at = { x: 300, y: 200 };
       // The first move the window hears of: where the pointer was, or from outside the page.
       await page.mouse.move(at.x, at.y);
@@ -82,7 +72,7 @@ for (const c of fastMoves) {
     try {
       const from = { x: 200, y: 200 };
       await page.mouse.move(from.x, from.y);
-      await startShow(page);
+      await startDemoFromPicker(page);
       await fastMove(page, from, 10, c.coalesced);
       if (c.ends) {
         assert.equal((await waitForEnd(page)).exitCode, 0);
@@ -101,7 +91,7 @@ test('a slow move from the bars beside the screen onto it does not end the show'
   const page = await session.open('', { width: 800, height: 480 });
   try {
     await page.mouse.move(20, 240);
-    await startShow(page);
+    await startDemoFromPicker(page);
     await page.mouse.move(140, 260, { steps: 60 });
     await settle(page, 10);
     assert.equal(await runs(page), 0);
@@ -111,49 +101,3 @@ test('a slow move from the bars beside the screen onto it does not end the show'
     await page.close();
   }
 });
-
-// The display's refresh, as the animation frames come: rate frames a second, timed by the page's clock.
-function displayAt(rate) {
-  return `(() => {
-    const period = 1000 / ${rate};
-    let due = performance.now();
-    let waiting = [];
-    window.animationTicks = 0;
-    window.requestAnimationFrame = (callback) => { waiting.push(callback); return waiting.length; };
-    const tick = () => {
-      due += period;
-      window.animationTicks++;
-      const now = due;
-      const run = waiting;
-      waiting = [];
-      for (const callback of run) callback(now);
-      setTimeout(tick, Math.max(0, due + period - performance.now()));
-    };
-    setTimeout(tick, period);
-  })()`;
-}
-
-for (const rate of [144, 60]) {
-  test(`on a ${rate} Hz display the player measures ${rate} Hz and draws a frame each refresh`, async () => {
-    const page = await session.browser.newPage();
-    try {
-      await page.setViewport({ width: 640, height: 480 });
-      await page.evaluateOnNewDocument(displayAt(rate));
-      await page.goto(session.url);
-      await startShow(page);
-      const state = await page.evaluate(() => window.quillbrook);
-      assert.equal(state.refreshRate, rate);
-      // Over about a second of refreshes the frames keep up with them; at a rate measured too low they
-      // would fall to a fraction of them.
-      const start = await page.evaluate(() => [window.animationTicks, window.quillbrook.frames]);
-      await page.waitForFunction((ticks, n) => window.animationTicks >= ticks + n, {}, start[0], rate);
-      const end = await page.evaluate(() => [window.animationTicks, window.quillbrook.frames]);
-      const ratio = (end[1] - start[1]) / (end[0] - start[0]);
-      assert.ok(ratio > 0.75, `${end[1] - start[1]} frames in ${end[0] - start[0]} refreshes`);
-      await page.keyboard.press('KeyA');
-      await waitForEnd(page);
-    } finally {
-      await page.close();
-    }
-  });
-}

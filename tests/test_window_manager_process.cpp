@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -47,7 +48,13 @@ TEST_P(WindowManagerProcess, TheFirstFrameOnTheScreenIsTheShows) {
   testsupport::ChildProcess manager;
   ASSERT_TRUE(manager.Start({kWindowManager}, testsupport::MergedEnvironment({"DISPLAY=" + x.display()}),
                             directory + "/openbox.txt"));
-  ASSERT_TRUE(testsupport::PollUntil(30, [&] { return screen.Managed(); })) << "openbox did not take the screen";
+  ASSERT_TRUE(testsupport::PollUntil(30, [&] { return screen.Managed() && screen.MapsNewWindows(0.5); }))
+      << "openbox did not take the screen";
+  // The probe's frame gone: from here on the screen is the desktop alone until the player's window comes.
+  ASSERT_TRUE(testsupport::PollUntil(30, [&] {
+    std::vector<uint32_t> grid = screen.Look(8);
+    return !grid.empty() && std::all_of(grid.begin(), grid.end(), [](uint32_t c) { return c == kDesktop; });
+  })) << "the desktop is not alone on the screen";
 
   std::vector<uint8_t> palette = testsupport::DistinctPalette();
   testsupport::Picture picture = testsupport::ShowPicture(64, 48, palette, 20, 90);

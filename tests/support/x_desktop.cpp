@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "tests/support/poll.h"
+
 namespace testsupport {
 
 Desktop::~Desktop() {
@@ -25,6 +27,20 @@ void Desktop::Paint(uint32_t rgb) {
 bool Desktop::Managed() {
   Display* display = static_cast<Display*>(display_);
   return XGetSelectionOwner(display, XInternAtom(display, "WM_S0", False)) != None;
+}
+
+bool Desktop::MapsNewWindows(double seconds) {
+  Display* display = static_cast<Display*>(display_);
+  Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  XMapWindow(display, probe);
+  XSync(display, False);
+  bool mapped = PollUntil(seconds, [&] {
+    XWindowAttributes a;
+    return XGetWindowAttributes(display, probe, &a) && a.map_state == IsViewable;
+  });
+  XDestroyWindow(display, probe);
+  XSync(display, False);
+  return mapped;
 }
 
 std::vector<uint32_t> Desktop::Look(int step) {

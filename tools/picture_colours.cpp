@@ -75,10 +75,6 @@ bool ResizePicture(const RgbaPicture& from, int width, int height, RgbaPicture& 
   return true;
 }
 
-bool ResizePicture(RgbaPicture& picture, int width, int height, std::string& error) {
-  return ResizePicture(picture, width, height, picture, error);
-}
-
 bool QuantisePicture(const RgbaPicture& picture, const QuantiseRequest& request, QuantisedPicture& out,
                      std::string& error) {
   // The picture as libimagequant should see it: see-through pixels fully transparent, the rest opaque.

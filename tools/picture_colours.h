@@ -32,9 +32,8 @@ std::string RatioText(double ratio);  // "4.5:1"
 void FitWithin(int width, int height, int maxWidth, int maxHeight, int& outWidth, int& outHeight);
 
 // Scales the picture to width x height with a Catmull-Rom filter in linear light, weighting
-// colours by their opacity, so that edges keep neither dark nor light fringes.
-bool ResizePicture(RgbaPicture& picture, int width, int height, std::string& error);
-// The same, into another picture, so that a large decoded picture is never copied whole.
+// colours by their opacity, so that edges keep neither dark nor light fringes; into another picture,
+// so that a large decoded picture is never copied whole.
 bool ResizePicture(const RgbaPicture& from, int width, int height, RgbaPicture& to, std::string& error);
 
 struct QuantiseRequest {

@@ -1,7 +1,8 @@
 // The GIF the player decodes, written without a library: one 256-colour table, one image, LZW.
 #include "tools/player_gif.h"
 
-#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace showtool {
 namespace {
@@ -67,7 +68,10 @@ Bytes EncodePlayerGif(const IndexedPicture& picture) {
   out.push_back(8);  // LZW minimum code size
 
   // The string table: child[code * 256 + pixel] is the code of that string followed by the pixel (0: none).
+  // A reset clears only the entries set since the last (at most 4096 of its million).
   std::vector<uint16_t> child((size_t)kMaxCodes * 256, 0);
+  std::vector<uint32_t> set;
+  set.reserve(kMaxCodes);
   CodeWriter writer{out, {}};
   int width = 9, next = kEnd + 1;
   writer.Put(kClear, width);
@@ -84,10 +88,12 @@ Bytes EncodePlayerGif(const IndexedPicture& picture) {
     if (next >= (1 << width) && width < 12) width++;
     if (next >= kMaxCodes - 1) {
       writer.Put(kClear, width);
-      std::fill(child.begin(), child.end(), 0);
+      for (uint32_t at : set) child[at] = 0;
+      set.clear();
       width = 9, next = kEnd + 1;
     } else {
       child[at] = (uint16_t)next++;
+      set.push_back((uint32_t)at);
     }
     current = pixel;
   }

@@ -1154,11 +1154,7 @@ int UninstallShow(const std::vector<std::string>& args, std::ostream& out, std::
 }
 
 std::string PackagedMode() {
-  char self[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "";
-  std::string bin = std::string(self, (size_t)n);
-  bin = bin.substr(0, bin.rfind('/'));
+  const std::string bin = showwriter::OwnFolder();
   if (bin.size() < 4 || bin.compare(bin.size() - 4, 4, "/bin") != 0) return "";
   std::string mode = bin.substr(0, bin.size() - 4) + "/libexec/xscreensaver/quillbrook";
   return access(mode.c_str(), X_OK) == 0 ? mode : "";

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include "tools/option_text.h"
+
 namespace showtool {
 namespace {
 
@@ -62,13 +64,6 @@ struct ShowPicture {
 
 const char* const kPlaces[] = {"top", "middle", "bottom"};
 
-std::string Quote(const std::string& text) { return "\"" + text + "\""; }
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = (char)tolower((unsigned char)c);
-  return text;
-}
-
 // A whole number from low to high, or fallback when the option is absent.
 bool Number(const PackOptions::Text& text, const char* name, int fallback, int low, int high, int& out,
             std::string& error) {
@@ -76,16 +71,7 @@ bool Number(const PackOptions::Text& text, const char* name, int fallback, int l
     out = fallback;
     return true;
   }
-  long value = -1;
-  const bool digits = !text->empty() && text->size() <= 9 && text->find_first_not_of("0123456789") == std::string::npos;
-  if (digits) value = strtol(text->c_str(), nullptr, 10);
-  if (!digits || value < low || value > high) {
-    error = std::string(name) + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-            ", not " + Quote(*text);
-    return false;
-  }
-  out = (int)value;
-  return true;
+  return WholeNumber(*text, name, low, high, out, error);
 }
 
 bool OnOff(const PackOptions::Text& text, const char* name, bool& out, std::string& error) {
@@ -323,10 +309,7 @@ bool ChooseColours(Work& w, const PictureRequest& request, ShowPicture& out) {
     w.background = PlaceColour(w, b.colour, false);
     if (w.background < 0) return false;
   } else if (b.kind == ColourChoice::Darkest) {
-    const int seeThrough = w.seeThrough;
-    w.seeThrough = -1;  // the player looks at every entry
-    w.background = Darkest(w);
-    w.seeThrough = seeThrough;
+    w.background = PaletteDarkest(w.picture.palette);  // as the player takes it, of every entry
   } else {
     // The darkest colour, unless most of the picture hardly stands out from it (a dark photo, a
     // silhouette, a logo of one colour): the sprites would vanish into the screen. Then black or

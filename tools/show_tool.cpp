@@ -121,10 +121,7 @@ std::string TemplateOf(const Options& o) {
   std::string name = o.Has("--template") ? o.Get("--template") : "linux";
   if (name.empty()) Refuse("missing --template PLAYER: the bare player to pack the show onto");
   if (name != "linux" && name != "windows") return name;
-  char self[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string dir = n > 0 ? std::string(self, (size_t)n) : std::string();
-  dir = dir.substr(0, dir.rfind('/') == std::string::npos ? 0 : dir.rfind('/'));
+  const std::string dir = showwriter::OwnFolder();
   const bool linux = name == "linux";
   std::string beside = dir + "/QuillbrookAnimator";
   std::string player = access(beside.c_str(), F_OK) == 0

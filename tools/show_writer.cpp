@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -93,6 +94,14 @@ bool ReadBlock(const Bytes& file, uint64_t offset, BlockFields& out) {
   const char* message = (const char*)&file[at + kMessageOffset];
   s.message.assign(message, strnlen(message, kMessageSize));
   return true;
+}
+
+std::string OwnFolder() {
+  char self[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "";
+  std::string path(self, (size_t)n);
+  return path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
 }
 
 bool ReadFile(const std::string& path, Bytes& out) {

@@ -67,6 +67,8 @@ void PutLong(Bytes& bytes, uint32_t at, int32_t value);
 int32_t GetLong(const Bytes& bytes, uint32_t at);
 
 bool ReadFile(const std::string& path, Bytes& out);
+// The folder of this program's own file (by /proc/self/exe, never by PATH); empty when unknown.
+std::string OwnFolder();
 // Writes to a temporary file beside path and renames it, with the mode bits; another user's file replaced
 // keeps its owner and mode.
 bool WriteFileAtomically(const std::string& path, const Bytes& bytes, unsigned mode);

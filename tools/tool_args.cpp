@@ -19,8 +19,6 @@ std::string SystemError() { return errno ? std::string(": ") + strerror(errno) :
 
 [[noreturn]] void Refuse(const std::string& message) { throw Refusal{message}; }
 
-std::string Quote(const std::string& text) { return "\"" + text + "\""; }
-
 Bytes ReadInput(const std::string& path, const std::string& role) {
   Bytes bytes;
   std::string error;
@@ -115,19 +113,10 @@ Options ParseOptions(const std::vector<std::string>& args, const std::string& co
 
 int Number(const Options& options, const std::string& name, int fallback, int low, int high) {
   if (!options.Has(name)) return fallback;
-  const std::string text = options.Get(name);
-  long value = -1;
-  bool digits = !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
-  if (digits) value = strtol(text.c_str(), nullptr, 10);
-  if (!digits || value < low || value > high)
-    Refuse(name + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", not " +
-           Quote(text));
-  return (int)value;
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = (char)tolower((unsigned char)c);
-  return text;
+  int value = 0;
+  std::string error;
+  if (!WholeNumber(options.Get(name), name, low, high, value, error)) Refuse(error);
+  return value;
 }
 
 std::string RequireOne(const Options& options, const std::string& name, const std::string& what) {

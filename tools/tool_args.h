@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/option_text.h"
 #include "tools/show_file.h"
 #include "tools/show_writer.h"
 
@@ -20,8 +21,6 @@ struct Refusal {
 // An allocation that fails (std::bad_alloc) is refused with this, like any other refusal.
 constexpr char kOutOfMemory[] = "out of memory: the work needs more memory than this process may have";
 
-std::string Quote(const std::string& text);
-std::string Lower(std::string text);
 
 // A regular file (or "-", standard input) of at most kMaxInputBytes, or a refusal naming its role.
 Bytes ReadInput(const std::string& path, const std::string& role);

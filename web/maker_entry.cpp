@@ -90,12 +90,16 @@ EMSCRIPTEN_KEEPALIVE int qb_maker_make(uint32_t blockOffset) {
   g_text.clear();
   const std::string key = SizeKey(g_options);
   const bool reuse = !key.empty() && !g_scaled.notes.empty() && g_scaled.key == key;
-  showtool::MakerPicture picture;
-  picture.kind = g_picture.kind;
-  picture.name = g_picture.name;
-  picture.picture = reuse ? g_scaled.picture : g_picture.picture;
-  if (!showtool::CheckPackOptions(g_options, error) ||
-      !showtool::MakeShow(g_options, std::move(picture), blockOffset, g_made, error)) {
+  // The options first: a refused one costs no copy of the picture.
+  bool made = showtool::CheckPackOptions(g_options, error);
+  if (made) {
+    showtool::MakerPicture picture;
+    picture.kind = g_picture.kind;
+    picture.name = g_picture.name;
+    picture.picture = reuse ? g_scaled.picture : g_picture.picture;
+    made = showtool::MakeShow(g_options, std::move(picture), blockOffset, g_made, error);
+  }
+  if (!made) {
     g_made = showtool::MadeShow();
     g_text = error;
     return 0;

@@ -450,7 +450,7 @@ HRESULT Surface::BltPixels(LPRECT destRect, Surface* src, LPRECT srcRect, DWORD 
   // The rows and columns of the destination drawn, counted from its corner.
   LONG firstRow = visible.top - dest.top, rows = visible.bottom - visible.top;
   LONG firstColumn = visible.left - dest.left, lastColumn = visible.right - dest.left;
-  fill.Note(RECT{dest.left + firstColumn, visible.top, dest.left + lastColumn, visible.bottom});
+  fill.Note(visible);
   Open();
   src->Open();
   // Scaled by picking the nearest source pixel; a copy onto itself takes rows in a safe order.

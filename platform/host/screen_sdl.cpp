@@ -3,9 +3,7 @@
 #include <X11/Xlib.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
-#include <time.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>

@@ -31,14 +31,24 @@ int OnConnectionLost(Display* display) {
   return 0;
 }
 
+// The window's X display and window; false when it is not an X window.
+bool X11Of(SDL_Window* window, Display** display, Window* xwindow) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
+    return false;
+  *display = info.info.x11.display;
+  *xwindow = info.info.x11.window;
+  return true;
+}
+
 }  // namespace
 
 void WatchXConnection(SDL_Window* window) {
-  if (g_watched || !window) return;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display) return;
-  g_watched = info.info.x11.display;
+  Display* display;
+  Window xwindow;
+  if (g_watched || !X11Of(window, &display, &xwindow)) return;
+  g_watched = display;
   XSetIOErrorHandler(OnConnectionLost);
   XSetIOErrorExitHandler(g_watched, KeepRunning, nullptr);
 }
@@ -46,22 +56,20 @@ void WatchXConnection(SDL_Window* window) {
 bool XConnectionLost() { return g_lost; }
 
 bool DirectRenderingOffered(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
-    return true;
+  Display* display;
+  Window xwindow;
+  if (!X11Of(window, &display, &xwindow)) return true;
   int opcode, event, error;
-  return XQueryExtension(info.info.x11.display, "DRI3", &opcode, &event, &error) ||
-         XQueryExtension(info.info.x11.display, "DRI2", &opcode, &event, &error);
+  return XQueryExtension(display, "DRI3", &opcode, &event, &error) ||
+         XQueryExtension(display, "DRI2", &opcode, &event, &error);
 }
 
 void SetBlackBackground(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
-    return;
+  Display* display;
+  Window xwindow;
+  if (!X11Of(window, &display, &xwindow)) return;
   // 0 is black in every TrueColor visual, whichever the window has.
-  XSetWindowBackground(info.info.x11.display, info.info.x11.window, 0);
+  XSetWindowBackground(display, xwindow, 0);
 }
 
 }  // namespace host

@@ -211,7 +211,7 @@
   // Opens the maker with a picture; resolves to false when the browser cannot read it as one.
   function open(blob, name) {
     var arrived = performance.now();
-    return Promise.all([blob.arrayBuffer(), decode(blob)]).then(function (got) {
+    return Promise.all([blob.slice(0, 12).arrayBuffer(), decode(blob)]).then(function (got) {
       var decoded = got[1];
       if (!decoded) return false;
       shell.setState('maker');

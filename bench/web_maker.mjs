@@ -64,7 +64,7 @@ async function playDemo(session) {
   return sizes();
 }
 
-async function makeShow(session, picture) {
+async function makeShow(session) {
   const page = await freshPage(session);
   const sizes = recordFetches(page);
   await page.goto(session.url);
@@ -127,7 +127,7 @@ try {
   const runs = [];
   const packs = [];
   for (let r = 0; r < rounds; r++) {
-    runs.push(await makeShow(session, file));
+    runs.push(await makeShow(session));
     packs.push(pack(file, session.folder));
   }
   console.log(`load average ${os.loadavg().map((v) => v.toFixed(2)).join(' ')}; ${os.cpus().length} processors`);

@@ -10,6 +10,7 @@
 #include "tests/support/gif_maker.h"
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
+#include "tests/support/under_asan.h"
 #include "tools/show_writer.h"
 
 namespace {
@@ -89,7 +90,7 @@ TEST(PlayerProcessTest, IsLinkedWithNoneOfTheScreensOrTheFontsLibraries) {
   }
   ASSERT_FALSE(needed.empty()) << result.out;
   std::vector<std::string> late = {"libSDL2", "libX11", "libfontconfig", "libfreetype"};
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(QB_TEST_UNDER_ASAN)
   late.push_back("libstdc++");  // the sanitizers' build keeps the shared C++ runtime for their own
 #endif
   for (const std::string& library : needed) {

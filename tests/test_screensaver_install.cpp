@@ -1,5 +1,4 @@
 // quillbrook-show install / uninstall on .xscreensaver files as people have them: the rest kept byte for byte.
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>

@@ -48,15 +48,8 @@ class ShowOnScreen : public ::testing::Test {
     }
   }
 
-  uint32_t Background() const {
-    return (uint32_t)palette[3 * kBackgroundIndex] << 16 | (uint32_t)palette[3 * kBackgroundIndex + 1] << 8 |
-           palette[3 * kBackgroundIndex + 2];
-  }
-
-  uint32_t TextColour() const {
-    return (uint32_t)palette[3 * kTextIndex] << 16 | (uint32_t)palette[3 * kTextIndex + 1] << 8 |
-           palette[3 * kTextIndex + 2];
-  }
+  uint32_t Background() const { return testsupport::Colour(palette, kBackgroundIndex); }
+  uint32_t TextColour() const { return testsupport::Colour(palette, kTextIndex); }
 
   // Three sprites of a 64 x 48 picture and a one-letter banner at the bottom, moving one pixel a frame.
   std::string WriteShow() {

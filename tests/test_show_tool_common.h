@@ -15,6 +15,7 @@
 #include "tests/support/gif_stream.h"
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
+#include "tests/support/under_asan.h"
 #include "tools/show_writer.h"
 
 namespace showtest {
@@ -29,7 +30,7 @@ constexpr double kToolSeconds = 120;
 
 // AddressSanitizer reserves terabytes of address space for its shadow, so an address-space limit
 // holds in the plain build only; the sanitizer build runs the same commands without it.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QB_TEST_UNDER_ASAN)
 constexpr bool kAddressSpaceLimitHolds = false;
 #else
 constexpr bool kAddressSpaceLimitHolds = true;

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "tests/support/picture_maker.h"
+#include "tests/support/show_picture.h"
 #include "tests/test_show_tool_packed.h"
 
 namespace {
@@ -473,9 +474,7 @@ TEST(ShowToolColours, AGifOf128ColoursKeepsThemAndTakesTheShowsColoursInTheEntri
   EXPECT_EQ(show.pixels, picture.pixels);
   for (int i = 0; i < 128; i++) {
     const PALETTEENTRY& c = show.palette[i];
-    ASSERT_EQ(Hex(c),
-              (uint32_t)picture.palette[3 * i] << 16 | picture.palette[3 * i + 1] << 8 | picture.palette[3 * i + 2])
-        << i;
+    ASSERT_EQ(Hex(c), testsupport::Colour(picture.palette, i)) << i;
   }
   const ShowHeader& h = show.header;
   EXPECT_NE(h.textColorIndex, kKey);

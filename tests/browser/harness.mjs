@@ -127,6 +127,15 @@ export function waitForFrames(page, count) {
   return waitForPage(page, (n) => window.quillbrook.state === 'playing' && window.quillbrook.frames >= n, count);
 }
 
+// Drops a file of the given bytes on the page, as a user drags one onto it.
+export function dropFile(page, bytes, name, type = '') {
+  return page.evaluate((bytes, name, type) => {
+    const data = new DataTransfer();
+    data.items.add(new File([new Uint8Array(bytes)], name, { type }));
+    document.getElementById('drop').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true }));
+  }, [...bytes], name, type);
+}
+
 // Starts the demo show through the file picker, which involves no pointer, and waits for its frames.
 export async function startDemoFromPicker(page) {
   await (await page.$('#file')).uploadFile(path.join(env.binary, 'demo-show.scr'));

@@ -8,7 +8,7 @@ import { chmodSync, copyFileSync, readFileSync, rmSync, writeFileSync } from 'no
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { env, linuxFrame, startSession, waitForPage } from './harness.mjs';
+import { dropFile, env, linuxFrame, startSession, waitForPage } from './harness.mjs';
 import { plainGif, rgbaPng } from './pictures.mjs';
 
 let session;
@@ -34,14 +34,6 @@ function photo() {
     }
   }
   return rgbaPng(width, height, rgba, { orientation: 6 });
-}
-
-function dropFile(page, bytes, name, type) {
-  return page.evaluate((bytes, name, type) => {
-    const data = new DataTransfer();
-    data.items.add(new File([new Uint8Array(bytes)], name, { type }));
-    document.getElementById('drop').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true }));
-  }, [...bytes], name, type);
 }
 
 const maker = (page) => page.evaluate(() => {

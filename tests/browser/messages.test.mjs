@@ -8,7 +8,7 @@ import { after, before, test } from 'node:test';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 
-import { canvasPixels, env, startSession, waitForEnd, waitForFrames, waitForPage } from './harness.mjs';
+import { canvasPixels, dropFile, env, startSession, waitForEnd, waitForPage } from './harness.mjs';
 
 const elf = Buffer.alloc(4096);
 Buffer.from('\x7fELF', 'latin1').copy(elf);
@@ -94,11 +94,7 @@ test('a show that cannot be fetched is said once, in the page\'s own line, and n
 
 // A show played to its last frame, then a box on its own: the screen under the box is black all over.
 const afterShow = [
-  { name: 'a bad show\'s box', open: (page) => page.evaluate(() => {
-    const data = new DataTransfer();
-    data.items.add(new File([new Uint8Array(60000)], 'zeros.scr'));
-    document.getElementById('drop').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true }));
-  }) },
+  { name: 'a bad show\'s box', open: (page) => dropFile(page, new Uint8Array(60000), 'zeros.scr') },
   { name: 'the About box', open: (page) => page.click('#about') },
 ];
 for (const c of afterShow) {

@@ -5,7 +5,7 @@ import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { env, startSession, waitForEnd, waitForFrames, waitForPage } from './harness.mjs';
+import { dropFile, env, startSession, waitForEnd, waitForFrames, waitForPage } from './harness.mjs';
 
 let session;
 before(async () => {
@@ -32,11 +32,7 @@ test('the page starts again after a show has ended', async () => {
 const demoShow = path.join(env.binary, 'demo-show.scr');
 const starts = [
   { name: 'chosen with the file picker', start: async (page) => (await page.$('#file')).uploadFile(demoShow) },
-  { name: 'dropped on the page', start: (page) => page.evaluate((bytes) => {
-    const data = new DataTransfer();
-    data.items.add(new File([new Uint8Array(bytes)], 'demo-show.scr'));
-    document.getElementById('drop').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true }));
-  }, [...readFileSync(demoShow)]) },
+  { name: 'dropped on the page', start: (page) => dropFile(page, readFileSync(demoShow), 'demo-show.scr') },
 ];
 for (const s of starts) {
   test(`a show ${s.name} plays`, async () => {

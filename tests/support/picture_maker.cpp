@@ -191,24 +191,7 @@ std::vector<uint8_t> EncodeAnimatedGif(const std::vector<RgbaImage>& frames) {
 
 std::vector<uint8_t> EncodeGifFrames(int width, int height, const uint8_t (&palette)[768],
                                      const std::vector<GifFrame>& frames) {
-  std::vector<uint8_t> out;
-  int error = 0;
-  GifFileType* gif = EGifOpen(&out, GifWrite, &error);
-  ColorMapObject* map = GifMakeMapObject(256, nullptr);
-  for (int i = 0; i < 256; i++) map->Colors[i] = {palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]};
-  EGifSetGifVersion(gif, true);
-  bool ok = EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;
-  for (const GifFrame& f : frames) {
-    const GifByteType control[4] = {(GifByteType)(f.disposal << 2 | (f.transparent >= 0 ? 1 : 0)), 10, 0,
-                                    (GifByteType)(f.transparent >= 0 ? f.transparent : 0)};
-    ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_OK &&
-         EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, false, nullptr) == GIF_OK;
-    for (int y = 0; ok && y < f.height; y++)
-      ok = EGifPutLine(gif, const_cast<GifPixelType*>(&f.pixels[(size_t)y * f.width]), f.width) == GIF_OK;
-  }
-  GifFreeMapObject(map);
-  if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
-  return ok ? out : std::vector<uint8_t>();
+  return EncodeGifFrames(width, height, std::vector<uint8_t>(palette, palette + 768), frames);
 }
 
 namespace {
@@ -222,6 +205,14 @@ void RiffChunk(std::vector<uint8_t>& out, const char* type, const std::vector<ui
   Put32Le(out, (uint32_t)data.size());
   Append(out, data.data(), data.size());
   if (data.size() % 2) out.push_back(0);
+}
+
+// The file: "RIFF", the body's size and the body.
+std::vector<uint8_t> Riff(const std::vector<uint8_t>& body) {
+  std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
+  Put32Le(out, (uint32_t)body.size());
+  Append(out, body.data(), body.size());
+  return out;
 }
 }  // namespace
 
@@ -245,10 +236,7 @@ std::vector<uint8_t> EncodeAnimatedWebp(int width, int height, const std::vector
     frame.insert(frame.end(), still.begin() + 12, still.end());
     RiffChunk(body, "ANMF", frame);
   }
-  std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
-  Put32Le(out, (uint32_t)body.size());
-  Append(out, body.data(), body.size());
-  return out;
+  return Riff(body);
 }
 
 std::vector<uint8_t> EncodeGreyPng(const RgbaImage& image) { return WritePng(image, true); }
@@ -279,32 +267,16 @@ std::vector<uint8_t> WithJpegExif(const std::vector<uint8_t>& jpeg, const std::v
 
 std::vector<uint8_t> WithWebpChunks(const std::vector<uint8_t>& webp, int width, int height,
                                     const std::vector<uint8_t>& profile, const std::vector<uint8_t>& exif) {
-  auto chunk = [](std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t size) {
-    Append(out, type, 4);
-    Put32Le(out, (uint32_t)size);
-    Append(out, data, size);
-    if (size % 2) out.push_back(0);
-  };
   std::vector<uint8_t> body = {'W', 'E', 'B', 'P'};
-  const uint8_t flags = (uint8_t)(0x10 | (profile.empty() ? 0 : 0x20) | (exif.empty() ? 0 : 0x08));  // alpha
-  const uint8_t header[10] = {flags,
-                              0,
-                              0,
-                              0,
-                              (uint8_t)(width - 1),
-                              (uint8_t)((width - 1) >> 8),
-                              (uint8_t)((width - 1) >> 16),
-                              (uint8_t)(height - 1),
-                              (uint8_t)((height - 1) >> 8),
-                              (uint8_t)((height - 1) >> 16)};
-  chunk(body, "VP8X", header, sizeof header);
-  if (!profile.empty()) chunk(body, "ICCP", profile.data(), profile.size());
+  std::vector<uint8_t> header = {(uint8_t)(0x10 | (profile.empty() ? 0 : 0x20) | (exif.empty() ? 0 : 0x08)), 0, 0,
+                                 0};  // alpha, and the chunks that follow
+  Put24Le(header, (uint32_t)width - 1);
+  Put24Le(header, (uint32_t)height - 1);
+  RiffChunk(body, "VP8X", header);
+  if (!profile.empty()) RiffChunk(body, "ICCP", profile);
   Append(body, webp.data() + 12, webp.size() - 12);  // the image's own chunk
-  if (!exif.empty()) chunk(body, "EXIF", exif.data(), exif.size());
-  std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
-  Put32Le(out, (uint32_t)body.size());
-  Append(out, body.data(), body.size());
-  return out;
+  if (!exif.empty()) RiffChunk(body, "EXIF", exif);
+  return Riff(body);
 }
 
 std::vector<uint8_t> WithJpegProfile(const std::vector<uint8_t>& jpeg, const std::vector<uint8_t>& profile) {
@@ -416,6 +388,7 @@ std::vector<uint8_t> EncodeGifFrames(int screenWidth, int screenHeight, const st
   const int colours = (int)palette.size() / 3;
   ColorMapObject* map = GifMakeMapObject(colours, nullptr);
   for (int i = 0; i < colours; i++) map->Colors[i] = {palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]};
+  EGifSetGifVersion(gif, true);  // frames have their control extensions
   bool ok = EGifPutScreenDesc(gif, screenWidth, screenHeight, map->BitsPerPixel, 0, map) == GIF_OK;
   for (const GifFrame& frame : frames) {
     GifByteType control[4] = {(GifByteType)(frame.disposal << 2 | (frame.transparent >= 0 ? 1 : 0)), 10, 0,
